@@ -1,0 +1,32 @@
+#pragma once
+// Helpers shared by the test programs: temporary directories and files.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace corvel::test {
+
+/// A fresh directory under the system's temporary directory, removed with its
+/// contents when the value goes away.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path operator/(std::string_view relative) const { return path_ / relative; }
+
+private:
+    std::filesystem::path path_;
+};
+
+/// Writes the bytes to the file, creating its parent directories.
+void writeFile(const std::filesystem::path& file, std::string_view bytes);
+
+/// All the bytes of the file; throws when it cannot be read.
+std::string readFile(const std::filesystem::path& file);
+
+} // namespace corvel::test
