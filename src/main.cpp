@@ -1,1 +1,87 @@
-int main() { return 0; }
+// The executable's start-up: SIGINT and SIGTERM become a cancellation request,
+// one command line is run, its report is written, and the process exits with
+// its code.
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <pthread.h>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "app/CLI.h"
+#include "registry/UnicodeText.h"
+
+extern char** environ;
+
+namespace {
+
+// Writes all the bytes, resuming after partial writes and interruptions. A
+// closed or full output is not an error of the command: the exit code stays.
+void writeAll(int fd, const std::string& text) {
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+std::map<std::string, std::string> environment() {
+    std::map<std::string, std::string> result;
+    for (char** entry = environ; entry && *entry; ++entry) {
+        const char* eq = std::strchr(*entry, '=');
+        if (!eq) continue;
+        result.emplace(std::string(*entry, eq), std::string(eq + 1));
+    }
+    return result;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // Blocked before any thread exists, so every thread inherits the mask and
+    // the two signals reach only the waiting thread below.
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+
+    auto cancellation = std::make_shared<corvel::CancellationToken>();
+    std::thread([signals, cancellation] {
+        for (;;) {
+            int received = 0;
+            if (sigwait(&signals, &received) == 0) cancellation->cancel();
+        }
+    }).detach();
+
+    std::vector<std::string> arguments;
+    for (int i = 1; i < argc; ++i) arguments.push_back(corvel::UnicodeText::repair(argv[i]));
+
+    corvel::CLIOutcome outcome;
+    std::vector<char> buffer(4096);
+    const char* cwd = nullptr;
+    while ((cwd = ::getcwd(buffer.data(), buffer.size())) == nullptr && errno == ERANGE)
+        buffer.resize(buffer.size() * 2);
+    if (cwd == nullptr) {
+        outcome.exitCode = 1;
+        outcome.standardError = "error: Unexpected error: the current directory cannot be read (" +
+                                std::string(std::strerror(errno)) + ").\n";
+    } else {
+        outcome = corvel::CLI::run(arguments, std::filesystem::path(cwd), environment(), nullptr, std::nullopt,
+                                   cancellation);
+    }
+
+    writeAll(STDOUT_FILENO, outcome.standardOutput);
+    writeAll(STDERR_FILENO, outcome.standardError);
+    std::exit(outcome.exitCode);
+}

@@ -1,0 +1,114 @@
+#include "app/CLI.h"
+
+#include <algorithm>
+#include <sys/stat.h>
+
+#include "app/Dispatch.h"
+#include "cli/ArgumentParser.h"
+#include "cli/CLIError.h"
+#include "cli/CommandOutput.h"
+#include "cli/JSONValue.h"
+#include "cli/RegistryText.h"
+#include "client/CommandContext.h"
+
+namespace corvel::CLI {
+namespace {
+
+const char* const kHelpHint = "Run `corvel --help`.";
+
+std::string encode(const JSONValue& value) noexcept {
+    try {
+        return JSONValue::encode(value);
+    } catch (...) {
+        return "{\"ok\":false}\n";
+    }
+}
+
+CLIOutcome success(const CommandOutput& output, const std::string& command, bool json) {
+    CLIOutcome outcome;
+    outcome.exitCode = rawValue(output.exitCode);
+    if (json) {
+        outcome.standardOutput = encode(JSONValue::object({
+            {"ok", JSONValue(output.exitCode == ExitCode::success)},
+            {"command", JSONValue(command)},
+            {"result", output.json},
+        }));
+    } else {
+        outcome.standardOutput = output.text;
+    }
+    return outcome;
+}
+
+CLIOutcome failure(const CLIError& error, bool json) {
+    CLIOutcome outcome;
+    outcome.exitCode = rawValue(error.exitCode);
+    if (json) {
+        outcome.standardOutput = encode(JSONValue::object({
+            {"ok", JSONValue(false)},
+            {"error", JSONValue::object({
+                          {"code", JSONValue(error.code)},
+                          {"message", JSONValue(error.message)},
+                          {"hint", JSONValue::optional(error.hint)},
+                          {"details", JSONValue::optional(error.details)},
+                      })},
+        }));
+        return outcome;
+    }
+    std::string& text = outcome.standardError;
+    text = "error: " + error.message + "\n";
+    if (error.details && !error.details->empty()) text += "\n" + *error.details + "\n";
+    if (error.hint) text += "hint: " + *error.hint + "\n";
+    return outcome;
+}
+
+bool isDirectory(const std::filesystem::path& path) {
+    struct stat st{};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+} // namespace
+
+CLIOutcome run(const std::vector<std::string>& arguments, const std::filesystem::path& currentDirectory,
+               const std::map<std::string, std::string>& environment, std::shared_ptr<RegistrySource> sourceOverride,
+               std::optional<int64_t> failAfterChanges, std::shared_ptr<CancellationToken> cancellation) {
+    const bool json = std::find(arguments.begin(), arguments.end(), "--json") != arguments.end();
+    try {
+        const ParsedArguments parsed = ArgumentParser::parse(arguments);
+
+        if (parsed.flag("version") && parsed.command.empty()) {
+            const CommandOutput output("corvel " + std::string(CLIVersion::current) + "\n",
+                                       JSONValue::object({
+                                           {"version", JSONValue(std::string(CLIVersion::current))},
+                                           {"schemaVersion", JSONValue(int64_t{1})},
+                                       }),
+                                       ExitCode::success);
+            return success(output, "version", json);
+        }
+        if (parsed.command.empty() || parsed.flag("help")) {
+            const auto commandHelp = ArgumentParser::help(parsed.command);
+            const std::string text = commandHelp ? *commandHelp : ArgumentParser::helpText();
+            const CommandOutput output(text, JSONValue::object({{"help", JSONValue(text)}}), ExitCode::success);
+            return success(output, "help", json);
+        }
+
+        std::filesystem::path directory = currentDirectory;
+        if (const auto cwd = parsed.option("cwd")) {
+            directory = currentDirectory / *cwd;
+            if (!isDirectory(directory))
+                throw CLIError::usage("--cwd \"" + RegistryText::clip(*cwd, 120) + "\" is not a directory.",
+                                      kHelpHint);
+        }
+
+        const CommandContext context(parsed, Project(directory), environment, std::move(sourceOverride),
+                                     failAfterChanges, std::move(cancellation));
+        const auto command = Dispatch::find(parsed.command);
+        if (!command)
+            throw CLIError::usage("Unknown command \"" + RegistryText::clip(parsed.command, 120) + "\".",
+                                  kHelpHint);
+        return success(command(context), parsed.command, json);
+    } catch (...) {
+        return failure(CLIError::wrap(std::current_exception()), json);
+    }
+}
+
+} // namespace corvel::CLI

@@ -1,0 +1,39 @@
+#include "app/Dispatch.h"
+
+#include <map>
+
+#include "cli/CLIError.h"
+
+namespace corvel::Dispatch {
+namespace {
+
+// A command whose implementation has not landed yet: an honest failure, never
+// a pretended success.
+Command notBuilt(const std::string& word) {
+    return [word](const CommandContext&) -> CommandOutput {
+        throw CLIError("unavailable", "corvel " + word + " is not built yet.", std::nullopt, std::nullopt,
+                       ExitCode::failure);
+    };
+}
+
+const std::map<std::string, Command>& table() {
+    static const std::map<std::string, Command> commands = {
+        {"init", notBuilt("init")},       {"list", notBuilt("list")},
+        {"info", notBuilt("info")},       {"add", notBuilt("add")},
+        {"update", notBuilt("update")},   {"remove", notBuilt("remove")},
+        {"diff", notBuilt("diff")},       {"verify", notBuilt("verify")},
+        {"doctor", notBuilt("doctor")},   {"theme add", notBuilt("theme add")},
+        {"theme list", notBuilt("theme list")}, {"export", notBuilt("export")},
+    };
+    return commands;
+}
+
+} // namespace
+
+Command find(const std::string& word) {
+    const auto& commands = table();
+    const auto it = commands.find(word);
+    return it == commands.end() ? Command() : it->second;
+}
+
+} // namespace corvel::Dispatch
