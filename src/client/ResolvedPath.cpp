@@ -82,7 +82,8 @@ std::optional<std::filesystem::path> resolvedPath(const std::filesystem::path& p
         }
         const std::string target = readLink(next);
         if (target.empty() || ++links > kMaximumLinks) return std::nullopt;
-        if (target.front() == '/') resolved = "/";
+        // assign(): GCC 12 at -O2 warns falsely (-Wrestrict) on = "/" here.
+        if (target.front() == '/') resolved.assign(1, '/');
         pushComponents(pending, target);
     }
     return resolved;
