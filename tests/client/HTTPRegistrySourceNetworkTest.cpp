@@ -228,29 +228,24 @@ TEST_F(HTTPRegistrySourceNetwork, LimitsTheWholeFetchToThreeTimesTheTimeout) {
     EXPECT_EQ(source(1).fetch("_/hops/2/0.5", 1024), "arrived");
 }
 
-TEST_F(HTTPRegistrySourceNetwork, CancellationStopsAStalledHandshakePromptly) {
+TEST_F(HTTPRegistrySourceNetwork, CancellationFromAnotherThreadEndsAStalledFetchPromptly) {
     const SilentListener silent;
-    HTTPRegistrySource stalled(silent.baseURL(), 60, token, server().caFile());
-    std::thread canceller([this] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        token.cancel();
-    });
-    const auto start = Clock::now();
-    EXPECT_THROW(stalled.fetch("registry.json", 1024), Cancelled);
-    canceller.join();
-    EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
-}
-
-TEST_F(HTTPRegistrySourceNetwork, CancellationStopsAStalledBody) {
-    HTTPRegistrySource stalled = source(60);
-    std::thread canceller([this] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        token.cancel();
-    });
-    const auto start = Clock::now();
-    EXPECT_THROW(stalled.fetch("_/stall-body/30", 1024), Cancelled);
-    canceller.join();
-    EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {silent.baseURL(), "registry.json"},      // the TLS handshake never completes
+        {server().baseURL(), "_/stall-body/30"}, // the body stops half-way
+    };
+    for (const auto& [base, path] : cases) {
+        CancellationToken cancellation;
+        HTTPRegistrySource stalled(base, 60, cancellation, server().caFile());
+        std::thread canceller([&cancellation] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            cancellation.cancel();
+        });
+        const auto start = Clock::now();
+        EXPECT_THROW(stalled.fetch(path, 1024), Cancelled) << base;
+        canceller.join();
+        EXPECT_LT(Clock::now() - start, std::chrono::seconds(5)) << base;
+    }
 }
 
 TEST_F(HTTPRegistrySourceNetwork, ChecksThePathAndCancellationBeforeAnyRequest) {
