@@ -88,7 +88,9 @@ JSONValue RegistryJSON::parse(std::string_view bytes, std::string_view what, int
     }
     simdjson::dom::parser parser;
     simdjson::dom::element root;
-    const simdjson::error_code error = parser.parse(bytes.data(), bytes.size()).get(root);
+    // The parser copies the text into a padded buffer; never hand it a null pointer.
+    const char* text = bytes.empty() ? "" : bytes.data();
+    const simdjson::error_code error = parser.parse(text, bytes.size()).get(root);
     if (error == simdjson::MEMALLOC) {
         throw std::bad_alloc();
     }
