@@ -54,9 +54,10 @@ JSONValue makeIndex() {
         const std::string id = "component-" + std::to_string(i);
         JSONValue::Array files;
         for (int f = 0; f < 4; ++f) {
-            files.push_back(JSONValue::object({{"path", "Sources/" + id + "/File" + std::to_string(f) + ".swift"},
-                                               {"sha256", std::string(64, "0123456789abcdef"[(i + f) % 16])},
-                                               {"bytes", 1000 + i * 7 + f}}));
+            files.push_back(
+                JSONValue::object({{"path", "Sources/" + id + "/File" + std::to_string(f) + ".swift"},
+                                   {"sha256", std::string(64, "0123456789abcdef"[(i + f) % 16])},
+                                   {"bytes", 1000 + i * 7 + f}}));
         }
         items.push_back(JSONValue::object({
             {"id", id},
@@ -80,7 +81,8 @@ const std::string& document() {
 void decodeIndex(benchmark::State& state) {
     const std::string& bytes = document();
     for (auto _ : state) {
-        Index index = RegistryJSON::decode<Index>(bytes, "The registry index", RegistryJSON::maximumDocumentBytes);
+        Index index =
+            RegistryJSON::decode<Index>(bytes, "The registry index", RegistryJSON::maximumDocumentBytes);
         benchmark::DoNotOptimize(index);
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes.size()));
