@@ -139,6 +139,7 @@ private:
     }
 
     template <class Record> Record read(std::type_identity<Record>) const {
+        static_assert(!std::is_arithmetic_v<Record>, "integers are read as int64_t");
         static_assert(std::is_same_v<decltype(Record::decode(std::declval<const JSONDecoder&>())), Record>,
                       "a record read from JSON needs `static Record decode(const JSONDecoder&)`");
         members();

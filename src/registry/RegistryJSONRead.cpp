@@ -26,7 +26,8 @@ JSONValue treeOf(simdjson::dom::element element) {
     case Type::OBJECT: {
         JSONValue::Object members;
         for (simdjson::dom::key_value_pair member : simdjson::dom::object(element)) {
-            // emplace keeps the member seen first
+            // Of two members with the same key the first is kept (and the
+            // later one is not even converted).
             if (members.find(member.key) == members.end()) {
                 members.emplace(std::string(member.key), treeOf(member.value));
             }
