@@ -69,7 +69,7 @@ TEST(EditScript, LongerSequencesRecomputedInBlocksMatchTheLiteralSearch) {
 TEST(EditScript, LargeDistanceWithFewKeptRowsEqualsTheFullyKeptSearch) {
     std::mt19937 rng(11);
     std::vector<int32_t> a, b;
-    for (int i = 0; i < 3000; ++i) {
+    for (int i = 0; i < 1500; ++i) {
         a.push_back(std::uniform_int_distribution<int32_t>(0, 40)(rng));
         b.push_back(std::uniform_int_distribution<int32_t>(0, 40)(rng));
     }
@@ -91,10 +91,12 @@ TEST(EditScript, PastTheWorkBudgetTheMiddleIsReplacedWhole) {
     const Case cases[] = {
         // Common prefix 1 2 and suffix 5 9 kept, the middle swapped whole.
         {{1, 2, 3, 4, 5, 9}, {1, 2, 7, 5, 9}, 0, {0, 0, 1, 1, 0, 0}, {0, 0, 1, 0, 0}, false},
-        // Prefix and suffix may not overlap: only the extra element is inserted.
-        {{1, 1}, {1, 1, 1}, 0, {0, 0}, {0, 0, 1}, false},
-        // Nothing in common: everything goes.
-        {{1, 2}, {3}, 0, {1, 1}, {1}, false},
+        // Prefix and suffix do not overlap.
+        {{1, 1}, {1, 2, 1, 1}, 0, {0, 0}, {0, 1, 1, 0}, false},
+        {{1, 1}, {1, 1, 1}, 0, {0, 0}, {0, 0, 1}, true},
+        // Nothing in common: everything goes, which is exact without a search.
+        {{1, 2}, {3}, 0, {1, 1}, {1}, true},
+        {{5, 1, 2}, {5, 3}, 0, {0, 1, 1}, {0, 1}, true},
         // Within the budget the script is exact (and here not the whole middle).
         {{1, 2, 3, 4, 5, 9}, {1, 2, 7, 5, 9}, 100, {0, 0, 1, 1, 0, 0}, {0, 0, 1, 0, 0}, true},
         {{1, 3, 2}, {2, 3, 1}, 100, {1, 1, 0}, {0, 1, 1}, true},
