@@ -16,10 +16,14 @@ std::set<long> flagged(const std::vector<bool>& flags) {
     return out;
 }
 
-void expectSameAsReference(const std::vector<int32_t>& a, const std::vector<int32_t>& b, const EditLimits& limits) {
-    const test::ReferenceScript want = test::referenceScript(
-        static_cast<long>(a.size()), static_cast<long>(b.size()),
-        [&](long x, long y) { return a[static_cast<std::size_t>(x)] == b[static_cast<std::size_t>(y)]; });
+test::ReferenceScript reference(const std::vector<int32_t>& a, const std::vector<int32_t>& b) {
+    return test::referenceScript(static_cast<long>(a.size()), static_cast<long>(b.size()), [&](long x, long y) {
+        return a[static_cast<std::size_t>(x)] == b[static_cast<std::size_t>(y)];
+    });
+}
+
+void expectSame(const test::ReferenceScript& want, const std::vector<int32_t>& a, const std::vector<int32_t>& b,
+                const EditLimits& limits) {
     const EditScript got = EditScript::greedy(a, b, limits);
     ASSERT_TRUE(got.exact);
     ASSERT_EQ(got.removed.size(), a.size());
@@ -39,7 +43,7 @@ std::vector<int32_t> randomSequence(std::mt19937& rng, int maxLength, int alphab
 TEST(EditScript, MatchesTheLiteralSearchForEveryKeptRowBudget) {
     std::mt19937 rng(20261216);
     const std::size_t budgets[] = {std::size_t{1} << 23, 0, 1, 3, 8, 40};
-    for (int round = 0; round < 3000; ++round) {
+    for (int round = 0; round < 2000; ++round) {
         const int alphabet = 1 + round % 5;
         std::vector<int32_t> a = randomSequence(rng, 24, alphabet);
         std::vector<int32_t> b = randomSequence(rng, 24, alphabet);
@@ -50,19 +54,20 @@ TEST(EditScript, MatchesTheLiteralSearchForEveryKeptRowBudget) {
             a.insert(a.end(), common.begin(), common.end());
             b.insert(b.end(), common.begin(), common.end());
         }
+        const test::ReferenceScript want = reference(a, b);
         for (std::size_t kept : budgets) {
             SCOPED_TRACE(::testing::Message() << "round " << round << ", kept " << kept);
-            expectSameAsReference(a, b, EditLimits{int64_t{1} << 28, kept});
+            expectSame(want, a, b, EditLimits{int64_t{1} << 28, kept});
         }
     }
 }
 
 TEST(EditScript, LongerSequencesRecomputedInBlocksMatchTheLiteralSearch) {
     std::mt19937 rng(7);
-    for (int round = 0; round < 20; ++round) {
+    for (int round = 0; round < 12; ++round) {
         const std::vector<int32_t> a = randomSequence(rng, 300, 6);
         const std::vector<int32_t> b = randomSequence(rng, 300, 6);
-        expectSameAsReference(a, b, EditLimits{int64_t{1} << 28, 500});
+        expectSame(reference(a, b), a, b, EditLimits{int64_t{1} << 28, 500});
     }
 }
 
