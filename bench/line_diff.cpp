@@ -36,10 +36,17 @@ std::string join(const std::vector<std::string>& lines) {
     return out;
 }
 
-void report(benchmark::State& state, const std::string& a, const std::string& b, std::size_t outputBytes) {
+// Times the diff of a against b and reports sizes and the peak memory so far.
+void run(benchmark::State& state, const std::string& a, const std::string& b) {
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        const std::string out = corvel::LineDiff::unified(a, b, "local/a.swift", "registry/a.swift (1.0.0)", 3);
+        bytes = out.size();
+        benchmark::DoNotOptimize(out.data());
+    }
     state.counters["old_KiB"] = static_cast<double>(a.size()) / 1024.0;
     state.counters["new_KiB"] = static_cast<double>(b.size()) / 1024.0;
-    state.counters["diff_KiB"] = static_cast<double>(outputBytes) / 1024.0;
+    state.counters["diff_KiB"] = static_cast<double>(bytes) / 1024.0;
     state.counters["peak_rss_MiB"] = peakMiB();
 }
 
@@ -57,14 +64,7 @@ void BM_TenThousandLinesFiftyChanges(benchmark::State& state) {
         default: changed.insert(changed.begin() + static_cast<std::ptrdiff_t>(at), "    added();"); break;
         }
     }
-    const std::string a = join(old), b = join(changed);
-    std::size_t bytes = 0;
-    for (auto _ : state) {
-        const std::string out = corvel::LineDiff::unified(a, b, "local/a.swift", "registry/a.swift (1.0.0)", 3);
-        bytes = out.size();
-        benchmark::DoNotOptimize(out.data());
-    }
-    report(state, a, b, bytes);
+    run(state, join(old), join(changed));
 }
 BENCHMARK(BM_TenThousandLinesFiftyChanges)->Unit(benchmark::kMillisecond);
 
@@ -76,13 +76,7 @@ void BM_OneMiBDifferentEverywhereSharedLines(benchmark::State& state) {
     std::string a, b;
     for (int i = 0; a.size() < (1u << 20) - 100; ++i) a += codeLine(rng, i) + "\n";
     for (int i = 0; b.size() < (1u << 20) - 100; ++i) b += codeLine(rng, -i) + "\n";
-    std::size_t bytes = 0;
-    for (auto _ : state) {
-        const std::string out = corvel::LineDiff::unified(a, b, "a", "b", 3);
-        bytes = out.size();
-        benchmark::DoNotOptimize(out.data());
-    }
-    report(state, a, b, bytes);
+    run(state, a, b);
 }
 BENCHMARK(BM_OneMiBDifferentEverywhereSharedLines)->Unit(benchmark::kMillisecond);
 
@@ -91,13 +85,7 @@ void BM_OneMiBNoCommonLine(benchmark::State& state) {
     std::string a, b;
     for (int i = 0; a.size() < (1u << 20) - 100; ++i) a += "old line " + std::to_string(i) + "\n";
     for (int i = 0; b.size() < (1u << 20) - 100; ++i) b += "new line " + std::to_string(i) + "\n";
-    std::size_t bytes = 0;
-    for (auto _ : state) {
-        const std::string out = corvel::LineDiff::unified(a, b, "a", "b", 3);
-        bytes = out.size();
-        benchmark::DoNotOptimize(out.data());
-    }
-    report(state, a, b, bytes);
+    run(state, a, b);
 }
 BENCHMARK(BM_OneMiBNoCommonLine)->Unit(benchmark::kMillisecond);
 
