@@ -11,16 +11,20 @@ until it is terminated. Every request is appended to --log as
     ...
     <empty line>
 
-Routes (numbers are bounded so that a mistake cannot hang a test run):
-    /_/status/<code>[?bytes=N]     that status with a body of N bytes
-    /_/redirect/<code>?to=<url>    that status with "Location: <url>"
+Routes, with their parameters as path components so that every route is a
+valid registry path (numbers are bounded so that a mistake cannot hang a run):
+    /_/status/<code>[/<bytes>]     that status with a body of that many bytes
+    /_/redirect/<code>/<kind>      that status with a Location to /_/bytes/5 given as
+                                   kind = relative ("/_/bytes/5"), dotted ("../../bytes/5"),
+                                   https (absolute, this server) or http (absolute, the
+                                   plain listener)
     /_/loop                        302 to itself
-    /_/hops/<n>?delay=S            waits S, then 302 to /_/hops/<n-1>; 200 at 0
-    /_/stall-head?seconds=S        waits S before the response head
-    /_/stall-body?seconds=S        sends 10 of 20 announced bytes, waits S, sends the rest
-    /_/trickle?bytes=N&interval=S  N announced bytes, one every S seconds
-    /_/length?announce=A&send=B    announces A bytes, sends B, closes
-    /_/bytes/<n>?mode=M            n bytes "a": M = length (default), close or chunked
+    /_/hops/<n>[/<delay>]          waits delay seconds, then 302 to /_/hops/<n-1>; 200 at 0
+    /_/stall-head/<seconds>        waits before the response head
+    /_/stall-body/<seconds>        sends 10 of 20 announced bytes, waits, sends the rest
+    /_/trickle/<bytes>/<interval>  that many announced bytes, one per interval
+    /_/length/<announce>/<send>    announces a length, sends that many bytes, closes
+    /_/bytes/<n>[/<mode>]          n bytes "a": mode = length (default), close or chunked
     /_/gzip/<n>                    n bytes "a", gzip-encoded
 """
 
@@ -28,7 +32,6 @@ import argparse
 import gzip
 import http.server
 import os
-import socket
 import ssl
 import sys
 import threading
@@ -74,32 +77,40 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     def do_GET(self):
         self.log_request_to_file()
-        url = urllib.parse.urlsplit(self.path)
-        query = dict(urllib.parse.parse_qsl(url.query))
-        parts = url.path.split("/")
+        path = urllib.parse.unquote(urllib.parse.urlsplit(self.path).path)
+        parts = path.split("/")
         if len(parts) > 2 and parts[1] == "_":
-            self.scripted(parts[2], parts[3:], query)
+            self.scripted(parts[2], parts[3:])
         else:
-            self.serve_file(urllib.parse.unquote(url.path))
+            self.serve_file(path)
 
-    def scripted(self, route, args, query):
+    def scripted(self, route, args):
+        def arg(index, default):
+            return args[index] if len(args) > index else default
+
         if route == "status":
-            size = min(int(query.get("bytes", "0")), MAX_BYTES)
+            size = min(int(arg(1, "0")), MAX_BYTES)
             self.send_body(int(args[0]), b"e" * size)
         elif route == "redirect":
-            self.send_body(int(args[0]), b"", [("Location", query["to"])])
+            targets = {
+                "relative": "/_/bytes/5",
+                "dotted": "../../bytes/5",
+                "https": f"https://127.0.0.1:{self.server.ports['https']}/_/bytes/5",
+                "http": f"http://127.0.0.1:{self.server.ports['http']}/_/bytes/5",
+            }
+            self.send_body(int(args[0]), b"", [("Location", targets[args[1]])])
         elif route == "loop":
             self.send_body(302, b"", [("Location", "/_/loop")])
         elif route == "hops":
-            bounded_sleep(query.get("delay", "0"))
+            delay = arg(1, "0")
+            bounded_sleep(delay)
             left = int(args[0])
             if left > 0:
-                target = f"/_/hops/{left - 1}?delay={query.get('delay', '0')}"
-                self.send_body(302, b"", [("Location", target)])
+                self.send_body(302, b"", [("Location", f"/_/hops/{left - 1}/{delay}")])
             else:
                 self.send_body(200, b"arrived")
         elif route == "stall-head":
-            bounded_sleep(query.get("seconds", "0"))
+            bounded_sleep(args[0])
             self.send_body(200, b"late")
         elif route == "stall-body":
             self.send_response(200)
@@ -107,28 +118,28 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.end_headers()
             self.wfile.write(b"0123456789")
             self.wfile.flush()
-            bounded_sleep(query.get("seconds", "0"))
+            bounded_sleep(args[0])
             self.wfile.write(b"0123456789")
         elif route == "trickle":
-            count = min(int(query.get("bytes", "1")), 1000)
+            count = min(int(args[0]), 1000)
             self.send_response(200)
             self.send_header("Content-Length", str(count))
             self.end_headers()
             for _ in range(count):
                 self.wfile.write(b"t")
                 self.wfile.flush()
-                bounded_sleep(query.get("interval", "0.25"))
+                bounded_sleep(args[1])
         elif route == "length":
-            send = min(int(query.get("send", "0")), MAX_BYTES)
+            send = min(int(args[1]), MAX_BYTES)
             self.send_response(200)
-            self.send_header("Content-Length", query.get("announce", "0"))
+            self.send_header("Content-Length", args[0])
             self.send_header("Connection", "close")
             self.end_headers()
             self.wfile.write(b"l" * send)
             self.close_connection = True
         elif route == "bytes":
             size = min(int(args[0]), MAX_BYTES)
-            mode = query.get("mode", "length")
+            mode = arg(1, "length")
             body = b"a" * size
             self.send_response(200)
             if mode == "length":
@@ -194,6 +205,8 @@ def main():
     context.load_cert_chain(options.cert, options.key)
     secure = Server("https", options, context)
     plain = Server("http", options)
+    ports = {"https": secure.server_address[1], "http": plain.server_address[1]}
+    secure.ports = plain.ports = ports
     threading.Thread(target=plain.serve_forever, daemon=True).start()
     sys.stdout.write(f"{secure.server_address[1]} {plain.server_address[1]}\n")
     sys.stdout.flush()
