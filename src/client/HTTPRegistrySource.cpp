@@ -19,11 +19,8 @@ constexpr const char* networkHint = "Check the connection, or use --offline to w
 
 bool isAcceptedBase(const std::string& text) {
     const auto parts = StrictURL::parse(text);
-    if (!parts || !parts->hasAuthority || parts->host.empty() || parts->userInfo) return false;
-    std::string scheme = parts->scheme;
-    for (char& c : scheme)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return scheme == "https";
+    return parts && StrictURL::isHTTPS(parts->scheme) && parts->hasAuthority && !parts->host.empty() &&
+           !parts->userInfo;
 }
 
 std::string withoutTrailingSlashes(std::string_view text) {

@@ -16,12 +16,6 @@ struct CurlTextDeleter {
     void operator()(char* text) const { curl_free(text); }
 };
 
-std::string lowercased(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
-
 } // namespace
 
 bool HTTPSOnlyRedirects::isRedirectStatus(long status) {
@@ -44,7 +38,7 @@ std::optional<std::string> HTTPSOnlyRedirects::resolve(const std::string& curren
 
 bool HTTPSOnlyRedirects::followRedirect(std::string_view resolvedURL) {
     const auto scheme = StrictURL::scheme(resolvedURL);
-    return scheme && lowercased(*scheme) == "https";
+    return scheme && StrictURL::isHTTPS(*scheme);
 }
 
 } // namespace corvel

@@ -122,6 +122,16 @@ std::optional<std::string> scheme(std::string_view text) {
     return std::string(text.substr(0, colon));
 }
 
+bool isHTTPS(std::string_view scheme) {
+    static constexpr std::string_view https = "https";
+    if (scheme.size() != https.size()) return false;
+    for (std::size_t i = 0; i < https.size(); ++i) {
+        const char c = scheme[i];
+        if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != https[i]) return false;
+    }
+    return true;
+}
+
 std::string maskingPassword(std::string_view text) {
     const auto marker = text.find("://");
     if (marker == std::string_view::npos) return std::string(text);

@@ -32,6 +32,9 @@ std::optional<URLParts> parse(std::string_view text);
 /// valid scheme, else nothing.
 std::optional<std::string> scheme(std::string_view text);
 
+/// Whether a scheme, in lower case, is "https".
+bool isHTTPS(std::string_view scheme);
+
 /// The text with a password hidden: when the text after the first "://" holds
 /// an "@" before the next "/", and the part before that "@" holds a ":", the
 /// characters between that ":" and the "@" become "***".

@@ -114,23 +114,26 @@ TEST_F(HTTPRegistrySourceNetwork, RequestsTheSamePathWithOrWithoutATrailingSlash
     test::writeFile(root() / "registry" / manifest, "{\"id\":\"velin-button\"}");
     test::writeFile(root() / "registry/Sources/Chat View/Bubble+Style_1.swift", "struct Bubble {}");
 
-    for (std::string suffix : {"/registry", "/registry/", "/registry//"})
-        EXPECT_EQ(source(10, server().baseURL() + suffix).fetch(manifest, 1024), "{\"id\":\"velin-button\"}");
+    std::string upperCase = server().baseURL();
+    upperCase.replace(0, 5, "HTTPS");
+    for (std::string base : {server().baseURL() + "/registry", server().baseURL() + "/registry/",
+                             server().baseURL() + "/registry//", upperCase + "/registry"})
+        EXPECT_EQ(source(10, base).fetch(manifest, 1024), "{\"id\":\"velin-button\"}") << base;
     EXPECT_EQ(source(10, server().baseURL() + "/registry").fetch("Sources/Chat View/Bubble+Style_1.swift", 1024),
               "struct Bubble {}");
 
     const auto requests = server().requests();
-    ASSERT_EQ(requests.size(), 4u);
-    for (std::size_t i = 0; i < 3; ++i) {
+    ASSERT_EQ(requests.size(), 5u);
+    for (std::size_t i = 0; i < 4; ++i) {
         EXPECT_EQ(requests[i].listener, "https");
         EXPECT_EQ(requests[i].method, "GET");
         EXPECT_EQ(requests[i].target, "/registry/" + manifest);
     }
-    EXPECT_EQ(requests[3].target, "/registry/Sources/Chat%20View/Bubble+Style_1.swift");
+    EXPECT_EQ(requests[4].target, "/registry/Sources/Chat%20View/Bubble+Style_1.swift");
     for (const auto& request : requests) {
         EXPECT_EQ(request.header("user-agent"), "corvel/1.0.0");
         EXPECT_EQ(request.header("accept"), "*/*");
-        EXPECT_EQ(request.header("cookie"), "");
+        EXPECT_EQ(request.header("cookie"), ""); // the server sets one with every file
         EXPECT_EQ(request.header("authorization"), "");
     }
 }
@@ -216,41 +219,37 @@ TEST_F(HTTPRegistrySourceNetwork, TimesOutWhenTheServerFallsSilent) {
 
 TEST_F(HTTPRegistrySourceNetwork, LimitsTheWholeFetchToThreeTimesTheTimeout) {
     // One byte every 0.25 s never trips the idle time-out, but 40 bytes take 10 s.
-    auto start = Clock::now();
-    EXPECT_EQ(failure(source(1), "_/trickle/40/0.25"), timedOut(1));
+    const auto start = Clock::now();
+    EXPECT_EQ(failure(source(1.5), "_/trickle/40/0.25"), timedOut(1));
     EXPECT_LT(Clock::now() - start, std::chrono::seconds(8));
-
-    // Redirect hops share the one deadline: five answers 0.8 s apart pass no
-    // idle time-out yet take longer than 3 s in all.
-    start = Clock::now();
-    EXPECT_EQ(failure(source(1), "_/hops/5/0.8"), timedOut(1));
-    EXPECT_LT(Clock::now() - start, std::chrono::seconds(8));
-    EXPECT_EQ(source(1).fetch("_/hops/2/0.5", 1024), "arrived");
 }
 
-TEST_F(HTTPRegistrySourceNetwork, CancellationStopsAStalledHandshakePromptly) {
+TEST_F(HTTPRegistrySourceNetwork, GivesAllRedirectHopsOneDeadline) {
+    // Six answers 0.9 s apart pass no idle time-out, yet take longer than 4.5 s in all.
+    const auto start = Clock::now();
+    EXPECT_EQ(failure(source(1.5), "_/hops/5/0.9"), timedOut(1));
+    EXPECT_LT(Clock::now() - start, std::chrono::seconds(8));
+    EXPECT_EQ(source(1.5).fetch("_/hops/2/0.5", 1024), "arrived");
+}
+
+TEST_F(HTTPRegistrySourceNetwork, CancellationFromAnotherThreadEndsAStalledFetchPromptly) {
     const SilentListener silent;
-    HTTPRegistrySource stalled(silent.baseURL(), 60, token, server().caFile());
-    std::thread canceller([this] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        token.cancel();
-    });
-    const auto start = Clock::now();
-    EXPECT_THROW(stalled.fetch("registry.json", 1024), Cancelled);
-    canceller.join();
-    EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
-}
-
-TEST_F(HTTPRegistrySourceNetwork, CancellationStopsAStalledBody) {
-    HTTPRegistrySource stalled = source(60);
-    std::thread canceller([this] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        token.cancel();
-    });
-    const auto start = Clock::now();
-    EXPECT_THROW(stalled.fetch("_/stall-body/30", 1024), Cancelled);
-    canceller.join();
-    EXPECT_LT(Clock::now() - start, std::chrono::seconds(5));
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {silent.baseURL(), "registry.json"},      // the TLS handshake never completes
+        {server().baseURL(), "_/stall-body/30"}, // the body stops half-way
+    };
+    for (const auto& [base, path] : cases) {
+        CancellationToken cancellation;
+        HTTPRegistrySource stalled(base, 60, cancellation, server().caFile());
+        std::thread canceller([&cancellation] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            cancellation.cancel();
+        });
+        const auto start = Clock::now();
+        EXPECT_THROW(stalled.fetch(path, 1024), Cancelled) << base;
+        canceller.join();
+        EXPECT_LT(Clock::now() - start, std::chrono::seconds(5)) << base;
+    }
 }
 
 TEST_F(HTTPRegistrySourceNetwork, ChecksThePathAndCancellationBeforeAnyRequest) {

@@ -65,6 +65,11 @@ TEST(StrictURL, ExtractsTheSchemeAsWritten) {
     EXPECT_FALSE(StrictURL::scheme("/relative/path"));
     EXPECT_FALSE(StrictURL::scheme("1a:x"));
     EXPECT_FALSE(StrictURL::scheme(":x"));
+    EXPECT_TRUE(StrictURL::isHTTPS("https"));
+    EXPECT_TRUE(StrictURL::isHTTPS("HtTpS"));
+    EXPECT_FALSE(StrictURL::isHTTPS("http"));
+    EXPECT_FALSE(StrictURL::isHTTPS("httpss"));
+    EXPECT_FALSE(StrictURL::isHTTPS(""));
 }
 
 TEST(StrictURL, MasksOnlyThePassword) {

@@ -171,7 +171,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.send_body(404, b"not found")
             return
         with open(target, "rb") as file:
-            self.send_body(200, file.read(MAX_BYTES))
+            # A cookie that a client must not send back.
+            self.send_body(200, file.read(MAX_BYTES), [("Set-Cookie", "session=1; Path=/")])
 
 
 class Server(http.server.ThreadingHTTPServer):
