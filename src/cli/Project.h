@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "cli/ProjectLock.h"
+
 namespace corvel {
 
 class Project {
@@ -33,6 +35,12 @@ public:
     /// at the path; a `std::filesystem::filesystem_error` when the file cannot
     /// be read, also when it is not a regular file.
     std::optional<std::string> read(const std::string& path) const;
+
+    /// The validated lock at `lockURL`, or the empty lock for `registry` when there is no lock
+    /// file (or a directory stands there). A lock file that exists but cannot be read is the
+    /// empty lock too, unless `unreadable` says to refuse it: commands that write a new lock pass
+    /// `UnreadableLock::refuse` so that they never replace a lock they could not read.
+    ProjectLock loadLock(const std::string& registry, UnreadableLock unreadable = UnreadableLock::empty) const;
 
 private:
     std::filesystem::path root_;
