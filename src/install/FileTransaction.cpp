@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <system_error>
 
 #include "cli/CLIError.h"
@@ -42,13 +43,7 @@ void FileTransaction::apply(const std::vector<FileChange>& changes) {
         stage(directory, changes, createdRoot);
         const std::vector<fs::path> touched = commit(directory, changes);
         reach(Point::lastStep, changes.size() - 1);
-        // Everything the steps moved reaches the disk before the journal goes.
-        for (const auto& parent : touched) TransactionFiles::syncDirectory(parent);
-        TransactionFiles::syncDirectory(directory / "backup");
-        const fs::path journal = directory / "journal.json";
-        if (::unlink(journal.c_str()) != 0)
-            throw fs::filesystem_error("cannot remove the journal", journal,
-                                       std::error_code(errno, std::generic_category()));
+        markDone(directory, touched);
     } catch (const Abandoned&) {
         return;
     } catch (...) {
@@ -101,16 +96,26 @@ std::vector<fs::path> FileTransaction::commit(const fs::path& directory, const s
             TransactionFiles::moveNoReplace(directory / "new" / index, target);
             reach(Point::contentMoved, i);
         }
-        if (std::find(touched.begin(), touched.end(), target.parent_path()) == touched.end())
+        const bool moved = exists || change.action == FileChange::Action::write;
+        if (moved && std::find(touched.begin(), touched.end(), target.parent_path()) == touched.end())
             touched.push_back(target.parent_path());
     }
     return touched;
 }
 
-void FileTransaction::finish(const fs::path& directory, const std::vector<FileChange>& changes) {
-    // The journal is gone: from here on nothing can undo the transaction, and
-    // no failure of the clean-up is reported.
+void FileTransaction::markDone(const fs::path& directory, const std::vector<fs::path>& touched) {
+    // Everything the steps moved reaches the disk before the journal goes:
+    // once it is gone, no recovery can undo the transaction.
+    for (const auto& parent : touched) TransactionFiles::syncDirectory(parent);
+    TransactionFiles::syncDirectory(directory / "backup");
+    const fs::path journal = directory / "journal.json";
+    if (::unlink(journal.c_str()) != 0)
+        throw fs::filesystem_error("cannot remove the journal", journal, std::error_code(errno, std::generic_category()));
     TransactionFiles::trySyncDirectory(directory);
+}
+
+void FileTransaction::finish(const fs::path& directory, const std::vector<FileChange>& changes) {
+    // No failure of the clean-up is reported: the transaction is done.
     reach(Point::journalRemoved, changes.size() - 1);
     std::error_code ignored;
     fs::remove_all(directory / "backup", ignored);

@@ -96,6 +96,8 @@ private:
     /// Returns the directories whose entries the commit changed.
     std::vector<std::filesystem::path> commit(const std::filesystem::path& directory,
                                               const std::vector<FileChange>& changes);
+    /// The commit point: flushes what the steps moved, then unlinks the journal.
+    static void markDone(const std::filesystem::path& directory, const std::vector<std::filesystem::path>& touched);
     void finish(const std::filesystem::path& directory, const std::vector<FileChange>& changes);
     void removeEmptyParents(std::string_view path) const;
     static void removeIfEmpty(const std::filesystem::path& directory);
