@@ -1,0 +1,18 @@
+#pragma once
+// The cleaner for outside text placed in command-line messages.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "registry/UnicodeText.h"
+
+namespace corvel::RegistryText {
+
+/// Drops the C0 and C1 control characters and DEL, then keeps the first
+/// `limit` Unicode scalars. Adds no quotes and no ellipsis; never fails.
+inline std::string clip(std::string_view text, std::size_t limit) {
+    return UnicodeText::clip(text, limit);
+}
+
+} // namespace corvel::RegistryText
