@@ -5,6 +5,7 @@
 #include <regex>
 
 #include "cli/CLIError.h"
+#include "install/TransactionFiles.h"
 #include "install/TransactionFixture.h"
 #include "registry/RegistryError.h"
 #include "support/TestSupport.h"
@@ -167,6 +168,26 @@ TEST(FileTransaction, RemovesEmptyParentsOfDeletesDeepestFirstUpToTheFirstFullOn
     EXPECT_TRUE(fs::exists(temp / "a/keep.txt"));
     EXPECT_TRUE(fs::exists(temp.path()));
     EXPECT_FALSE(fs::exists(temp / "top.txt"));
+}
+
+TEST(TransactionFiles, MovesNeverReplaceWhatIsThere) {
+    test::TempDir temp;
+    writeFile(temp / "from", "new");
+    writeFile(temp / "file", "old");
+    fs::create_symlink(temp / "nowhere", temp / "dangling");
+    for (const char* target : {"file", "dangling"}) {
+        try {
+            TransactionFiles::moveNoReplace(temp / "from", temp / target);
+            ADD_FAILURE() << target;
+        } catch (const fs::filesystem_error& e) {
+            EXPECT_EQ(e.code(), std::errc::file_exists) << target;
+        }
+    }
+    EXPECT_EQ(readFile(temp / "file"), "old");
+    EXPECT_TRUE(fs::is_symlink(temp / "dangling"));
+    TransactionFiles::moveNoReplace(temp / "from", temp / "fresh");
+    EXPECT_EQ(readFile(temp / "fresh"), "new");
+    EXPECT_FALSE(fs::exists(temp / "from"));
 }
 
 TEST(FileTransactionJournal, WritesTheCompactFormAndReadsWhatOthersMayWrite) {
