@@ -37,7 +37,9 @@ void FileTransaction::apply(const std::vector<FileChange>& changes) {
     const fs::path directory = stagingRoot / TransactionFiles::randomUUID();
     try {
         const bool createdRoot = TransactionFiles::makeDirectory(stagingRoot);
-        TransactionFiles::makeDirectory(directory);
+        if (!TransactionFiles::makeDirectory(directory))
+            throw fs::filesystem_error("the transaction directory exists already", directory,
+                                       std::make_error_code(std::errc::file_exists));
         TransactionFiles::makeDirectory(directory / "new");
         TransactionFiles::makeDirectory(directory / "backup");
         stage(directory, changes, createdRoot);

@@ -50,17 +50,11 @@ bool killedAt(const std::function<void(const FileTransaction::Checkpoint&)>& wor
 
 bool any(Point) { return true; }
 
-// The one transaction directory of a project.
-fs::path transactionDirectory(const fs::path& root) {
-    for (const auto& entry : fs::directory_iterator(root / ".corvel-staging")) return entry.path();
-    return {};
-}
-
 // A process killed while it writes the next journal leaves the old journal and
 // a partly written temporary file beside it.
 void leavePartialJournal(Point point, const fs::path& root) {
     if (point == Point::journalWriting)
-        test::writeFile(transactionDirectory(root) / ".journal.json.tmp-Xy12Zq", R"({"entries":[{"pa)");
+        test::writeFile(test::onlyLeftover(root) / ".journal.json.tmp-Xy12Zq", R"({"entries":[{"pa)");
 }
 
 void expectRecovered(const TransactionFixture& f, const test::Snapshot& expected, const std::string& where) {

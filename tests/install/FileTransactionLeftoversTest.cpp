@@ -21,9 +21,11 @@ using test::snapshot;
 using test::TransactionFixture;
 using test::writeFile;
 
-fs::path onlyLeftover(const fs::path& root) {
-    for (const auto& entry : fs::directory_iterator(root / ".corvel-staging")) return entry.path();
-    return {};
+// Commits the first `steps` changes and stops as a killed process would.
+void abandonAfter(const Project& project, std::int64_t steps, const std::vector<FileChange>& changes) {
+    FileTransaction transaction{project};
+    transaction.abandonAfterChanges = steps;
+    transaction.apply(changes);
 }
 
 TEST(FileTransactionLeftovers, SymbolicallyLinkedStagingRootIsNeverFollowed) {
@@ -97,15 +99,10 @@ TEST(FileTransactionLeftovers, MalformedJournalAndStrayFileAreRemovedAndCounted)
 TEST(FileTransactionLeftovers, TwoLeftoversAreUndoneNewestFirst) {
     TransactionFixture f;
     const Project project(f.root);
-    FileTransaction first{project};
-    first.abandonAfterChanges = 1;
-    first.apply({FileChange::write("corvel.lock.json", "lock 2\n"), FileChange::write("other.txt", "o")});
-    const fs::path older = onlyLeftover(f.root);
-    fs::last_write_time(older, fs::file_time_type::clock::now() - std::chrono::hours(1));
+    abandonAfter(project, 1, {FileChange::write("corvel.lock.json", "lock 2\n"), FileChange::write("other.txt", "o")});
+    fs::last_write_time(test::onlyLeftover(f.root), fs::file_time_type::clock::now() - std::chrono::hours(1));
     // A command that commits without recovering first, killed as well.
-    FileTransaction second{project};
-    second.abandonAfterChanges = 1;
-    second.apply({FileChange::write("corvel.lock.json", "lock 3\n"), FileChange::write("other.txt", "o")});
+    abandonAfter(project, 1, {FileChange::write("corvel.lock.json", "lock 3\n"), FileChange::write("other.txt", "o")});
     ASSERT_EQ(readFile(f.root / "corvel.lock.json"), "lock 3\n");
 
     EXPECT_EQ(FileTransaction::recover(project), 2);
@@ -116,10 +113,9 @@ TEST(FileTransactionLeftovers, TwoLeftoversAreUndoneNewestFirst) {
 TEST(FileTransactionLeftovers, WhatCannotBePutBackKeepsTheTransactionForALaterRecovery) {
     TransactionFixture f;
     const Project project(f.root);
-    FileTransaction transaction{project};
-    transaction.abandonAfterChanges = 2;
-    transaction.apply({FileChange::write("Sources/Kit/Button.swift", "button 2\n"),
-                       FileChange::write("Sources/Made/By/Us.txt", "u"), FileChange::write("corvel.lock.json", "l")});
+    abandonAfter(project, 2,
+                 {FileChange::write("Sources/Kit/Button.swift", "button 2\n"),
+                  FileChange::write("Sources/Made/By/Us.txt", "u"), FileChange::write("corvel.lock.json", "l")});
 
     // After the crash the developer put a folder where the new file was, and
     // a link where the folder of the replaced file was.
@@ -130,7 +126,7 @@ TEST(FileTransactionLeftovers, WhatCannotBePutBackKeepsTheTransactionForALaterRe
 
     EXPECT_EQ(FileTransaction::recover(project), 1);
     EXPECT_EQ(readFile(f.root / "Sources/Made/By/Us.txt/mine.txt"), "mine");
-    const fs::path kept = onlyLeftover(f.root);
+    const fs::path kept = test::onlyLeftover(f.root);
     EXPECT_EQ(readFile(kept / "backup/0"), "button 1\n");
 
     // Once the way is clear again, the next recovery finishes the job.

@@ -82,7 +82,7 @@ TEST(FileTransaction, StagingUsesAFreshUpperCaseUUIDAndNumbersWritesAndDeletesAl
     fs::path directory;
     transaction.checkpoint = [&](FileTransaction::Point point, std::size_t) {
         if (point != FileTransaction::Point::lastStep) return;
-        for (const auto& entry : fs::directory_iterator(f.root / ".corvel-staging")) directory = entry.path();
+        directory = test::onlyLeftover(f.root);
         for (const auto& entry : fs::directory_iterator(directory / "backup"))
             staged.push_back(entry.path().filename().string());
     };
@@ -103,9 +103,7 @@ TEST(FileTransaction, AbandonedTransactionIsRecoveredOnce) {
     transaction.apply(f.changes);
     EXPECT_EQ(readFile(f.root / "Sources/Kit/Button.swift"), "button 2\n");
 
-    const auto leftovers = fs::directory_iterator(f.root / ".corvel-staging");
-    const fs::path directory = leftovers->path();
-    EXPECT_EQ(readFile(directory / "journal.json"),
+    EXPECT_EQ(readFile(test::onlyLeftover(f.root) / "journal.json"),
               R"({"entries":[{"action":"write","path":"Sources\/Kit\/Deep\/Er\/New.swift"},)"
               R"({"action":"write","backup":"backup\/1","path":"Sources\/Kit\/Button.swift"}]})");
 

@@ -23,6 +23,11 @@ Snapshot snapshot(const fs::path& root) {
     return files;
 }
 
+fs::path onlyLeftover(const fs::path& root) {
+    for (const auto& entry : fs::directory_iterator(root / ".corvel-staging")) return entry.path();
+    return {};
+}
+
 TransactionFixture::TransactionFixture() : root(temp / "project"), outside(temp / "outside") {
     writeFile(outside / "sentinel.txt", "outside, never touched\n");
     writeFile(root / "corvel.json", "{}\n");

@@ -17,6 +17,9 @@ namespace corvel::test {
 using Snapshot = std::map<std::string, std::string>;
 Snapshot snapshot(const std::filesystem::path& root);
 
+/// The one entry of the project's staging root (empty when there is none).
+std::filesystem::path onlyLeftover(const std::filesystem::path& root);
+
 /// A project directory beside an outside directory holding a sentinel file.
 struct TransactionFixture {
     TransactionFixture();
