@@ -5,7 +5,13 @@
 namespace corvel {
 namespace {
 
-std::string quoted(std::string_view text) { return "\"" + RegistryError::clip(text) + "\""; }
+std::string quoted(std::string_view text) {
+    // Built by appending: GCC 12 at -O2 warns falsely (-Wrestrict) on "\"" + std::string&&.
+    std::string out = "\"";
+    out += RegistryError::clip(text);
+    out += '"';
+    return out;
+}
 
 } // namespace
 

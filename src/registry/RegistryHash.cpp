@@ -1,0 +1,76 @@
+#include "registry/RegistryHash.h"
+
+#include "registry/RegistryError.h"
+#include "registry/UnicodeText.h"
+
+#include <openssl/evp.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <new>
+#include <vector>
+
+namespace corvel::RegistryHash {
+namespace {
+
+constexpr std::size_t digestLength = 32;
+constexpr char hexDigits[] = "0123456789abcdef";
+
+} // namespace
+
+std::string sha256(std::string_view bytes) {
+    unsigned char digest[digestLength];
+    unsigned int length = 0;
+    // EVP_Digest only fails when the process cannot allocate a context.
+    if (EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr) != 1 ||
+        length != digestLength)
+        throw std::bad_alloc();
+    std::string text(2 * digestLength, '0');
+    for (std::size_t i = 0; i < digestLength; ++i) {
+        text[2 * i] = hexDigits[digest[i] >> 4];
+        text[2 * i + 1] = hexDigits[digest[i] & 0x0F];
+    }
+    return text;
+}
+
+bool isSHA256(std::string_view text) {
+    return text.size() == 2 * digestLength && std::all_of(text.begin(), text.end(), [](char c) {
+               return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+           });
+}
+
+std::string contentDigest(std::span<const ManifestFile> files) {
+    // Paths order as Unicode texts: by the scalars of their canonical form,
+    // which is the byte order of NFC UTF-8 (plain bytes for ASCII paths).
+    struct Entry {
+        std::string key;
+        const ManifestFile* file;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(files.size());
+    std::size_t total = 0;
+    for (const auto& file : files) {
+        entries.push_back({UnicodeText::nfc(file.path), &file});
+        total += file.path.size() + file.sha256.size() + 2;
+    }
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
+
+    std::string text;
+    text.reserve(total);
+    for (const auto& entry : entries) {
+        text += entry.file->path;
+        text += '\t';
+        text += entry.file->sha256;
+        text += '\n';
+    }
+    return sha256(text);
+}
+
+void verify(std::string_view bytes, const ManifestFile& record) {
+    const auto size = static_cast<int64_t>(bytes.size());
+    if (size != record.bytes) throw RegistryError::sizeMismatch(record.path, record.bytes, size);
+    std::string actual = sha256(bytes);
+    if (actual != record.sha256) throw RegistryError::hashMismatch(record.path, record.sha256, std::move(actual));
+}
+
+} // namespace corvel::RegistryHash

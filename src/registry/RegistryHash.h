@@ -1,0 +1,28 @@
+#pragma once
+// SHA-256 checksums of registry files: the lower-case hexadecimal checksum
+// text, the content digest that binds a manifest's file list, and the check of
+// one file against its record (size first, then checksum).
+
+#include "registry/ManifestFile.h"
+
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace corvel::RegistryHash {
+
+/// SHA-256 of the bytes as 64 lower-case hexadecimal digits.
+std::string sha256(std::string_view bytes);
+
+/// True for exactly 64 characters of 0-9 and a-f (upper case refused).
+bool isSHA256(std::string_view text);
+
+/// SHA-256 of "path TAB sha256 LF" per record, the records stably sorted by
+/// path; sizes take no part. No records hash zero bytes.
+std::string contentDigest(std::span<const ManifestFile> files);
+
+/// Throws RegistryError::sizeMismatch when the size differs from the record,
+/// else RegistryError::hashMismatch when the checksum text differs.
+void verify(std::string_view bytes, const ManifestFile& record);
+
+} // namespace corvel::RegistryHash
