@@ -3,6 +3,8 @@
 #include <memory>
 #include <unicode/brkiter.h>
 #include <unicode/normalizer2.h>
+#include <unicode/ustring.h>
+#include <unicode/utf16.h>
 #include <unicode/ubrk.h>
 #include <unicode/utext.h>
 
@@ -200,6 +202,38 @@ bool canonicallyEqual(std::string_view a, std::string_view b) {
     if (a == b) return true;
     if (isAscii(a) && isAscii(b)) return false;
     return nfc(a) == nfc(b);
+}
+
+std::string lowercased(std::string_view input) {
+    std::string out;
+    out.reserve(input.size());
+    if (isAscii(input)) {
+        for (char c : input) out.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+        return out;
+    }
+    for (char32_t c : scalars(input)) {
+        if (c < 0x80) {
+            append(out, c >= U'A' && c <= U'Z' ? c - U'A' + U'a' : c);
+            continue;
+        }
+        // One scalar at a time, so that no mapping depends on its neighbours.
+        UChar source[2];
+        int32_t sourceLength = 0;
+        U16_APPEND_UNSAFE(source, sourceLength, static_cast<UChar32>(c));
+        UChar lower[8];
+        UErrorCode status = U_ZERO_ERROR;
+        const int32_t length = u_strToLower(lower, 8, source, sourceLength, "", &status);
+        if (U_FAILURE(status) || length > 8) {
+            append(out, c);
+            continue;
+        }
+        for (int32_t i = 0; i < length;) {
+            UChar32 mapped;
+            U16_NEXT_UNSAFE(lower, i, mapped);
+            append(out, static_cast<char32_t>(mapped));
+        }
+    }
+    return out;
 }
 
 bool isWhiteSpace(char32_t c) {

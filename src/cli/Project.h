@@ -1,0 +1,41 @@
+#pragma once
+// The application project one command works on: its root directory, the two
+// project files at the root, and the one place where a project-relative path
+// becomes a file location.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace corvel {
+
+class Project {
+public:
+    /// Stores `root` standardised: "." and ".." components removed by text,
+    /// symbolic links left as they are, no trailing "/".
+    explicit Project(const std::filesystem::path& root);
+
+    const std::filesystem::path& root() const { return root_; }
+
+    /// root/corvel.json
+    std::filesystem::path configURL() const;
+    /// root/corvel.lock.json
+    std::filesystem::path lockURL() const;
+
+    /// The location of a project-relative path under the root. Throws the
+    /// path's `RegistryError` when it breaks a safe-path rule, and a `CLIError`
+    /// (exit 7) when a component below the root, the last one included, is a
+    /// symbolic link. Components that do not exist yet are fine.
+    std::filesystem::path url(const std::string& path) const;
+
+    /// The bytes of the file at a project-relative path, or none when nothing
+    /// is there. Errors of `url`; a `CLIError` (exit 7) when a directory stands
+    /// at the path; a `std::filesystem::filesystem_error` when the file cannot
+    /// be read, also when it is not a regular file.
+    std::optional<std::string> read(const std::string& path) const;
+
+private:
+    std::filesystem::path root_;
+};
+
+} // namespace corvel

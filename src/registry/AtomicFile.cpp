@@ -1,0 +1,107 @@
+#include "registry/AtomicFile.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <optional>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "registry/FileDescriptor.h"
+#include "registry/RegularFile.h"
+
+namespace corvel::AtomicFile {
+namespace {
+
+[[noreturn]] void fail(const char* operation, const std::filesystem::path& path, int error) {
+    throw std::filesystem::filesystem_error(operation, path, std::error_code(error, std::generic_category()));
+}
+
+// The umask as the kernel reports it, read without changing it.
+std::optional<mode_t> reportedUmask() {
+    try {
+        const std::string status = RegularFile::read("/proc/self/status", RegularFile::FinalLink::follow, 65536);
+        const auto at = status.find("\nUmask:");
+        if (at == std::string::npos) return std::nullopt;
+        const char* p = status.c_str() + at + 7;
+        while (*p == ' ' || *p == '\t') ++p;
+        mode_t mask = 0;
+        int digits = 0;
+        for (; *p >= '0' && *p <= '7' && digits < 4; ++p, ++digits) mask = static_cast<mode_t>(mask * 8 + (*p - '0'));
+        if (digits == 0) return std::nullopt;
+        return mask & 0777;
+    } catch (const std::filesystem::filesystem_error&) {
+        return std::nullopt;
+    }
+}
+
+// Removes the temporary file unless it was renamed into place.
+class TemporaryFile {
+public:
+    explicit TemporaryFile(std::string path) : path_(std::move(path)) {}
+    ~TemporaryFile() {
+        if (!path_.empty()) ::unlink(path_.c_str());
+    }
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+    const std::string& path() const { return path_; }
+    void keep() { path_.clear(); }
+
+private:
+    std::string path_;
+};
+
+void writeAll(int fd, std::string_view bytes, const std::filesystem::path& path) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            fail("write", path, errno);
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
+void syncDirectory(const std::filesystem::path& directory) {
+    FileDescriptor fd(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!fd) fail("open", directory, errno);
+    // Some file systems cannot flush a directory; the rename stands either way.
+    if (::fsync(fd.get()) != 0 && errno != EINVAL) fail("fsync", directory, errno);
+}
+
+} // namespace
+
+mode_t newFileMode() {
+    if (const auto mask = reportedUmask()) return 0666 & ~*mask;
+    // Without /proc the umask can only be read by setting it; the program
+    // creates no file on another thread, so restoring it at once is safe.
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+void write(const std::filesystem::path& path, std::string_view bytes) {
+    const std::string name = path.filename().string();
+    if (name.empty() || name == "." || name == "..") fail("write", path, EISDIR);
+    const std::filesystem::path directory = path.has_parent_path() ? path.parent_path() : ".";
+
+    struct stat existing {};
+    const mode_t mode =
+        ::lstat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode) ? existing.st_mode & 0777 : newFileMode();
+
+    // A short name keeps the temporary name within the file system's limit.
+    std::string pattern = (directory / ("." + name.substr(0, 200) + ".tmp-XXXXXX")).string();
+    FileDescriptor fd(::mkostemp(pattern.data(), O_CLOEXEC));
+    if (!fd) fail("create", path, errno);
+    TemporaryFile temporary(pattern);
+
+    if (::fchmod(fd.get(), mode) != 0) fail("chmod", temporary.path(), errno);
+    writeAll(fd.get(), bytes, temporary.path());
+    if (::fsync(fd.get()) != 0) fail("fsync", temporary.path(), errno);
+    if (fd.close() != 0) fail("close", temporary.path(), errno);
+    if (::rename(temporary.path().c_str(), path.c_str()) != 0) fail("rename", path, errno);
+    temporary.keep();
+    syncDirectory(directory);
+}
+
+} // namespace corvel::AtomicFile

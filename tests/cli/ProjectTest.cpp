@@ -1,0 +1,155 @@
+#include "cli/Project.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "cli/CLIError.h"
+#include "registry/RegistryError.h"
+#include "registry/RegularFile.h"
+#include "support/TestSupport.h"
+
+namespace corvel {
+namespace {
+
+namespace fs = std::filesystem;
+using test::TempDir;
+using test::writeFile;
+
+CLIError unsafe(const std::string& path, const std::string& reason) {
+    return CLIError(RegistryError::unsafePath(path, reason));
+}
+
+TEST(Project, RootIsStandardisedByText) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"/work/app", "/work/app"},   {"/work/app/", "/work/app"},     {"/work/./app/.", "/work/app"},
+        {"/work/x/../app", "/work/app"}, {"/work/app/sub/..", "/work/app"}, {"/", "/"},
+        {"/..", "/"},
+    };
+    for (const auto& [given, root] : cases) {
+        SCOPED_TRACE(given);
+        const Project project{fs::path(given)};
+        EXPECT_EQ(project.root().string(), root);
+        EXPECT_EQ(project.configURL(), fs::path(root) / "corvel.json");
+        EXPECT_EQ(project.lockURL(), fs::path(root) / "corvel.lock.json");
+    }
+    // Links are not resolved: "link/.." is the directory that holds the link.
+    TempDir dir;
+    fs::create_directories(dir / "a/b");
+    fs::create_directory_symlink(dir / "a/b", dir / "link");
+    EXPECT_EQ(Project(dir / "link/..").root(), dir.path());
+}
+
+TEST(Project, UrlWalksPastMissingItemsAndRefusesEveryLink) {
+    TempDir dir;
+    fs::create_directories(dir / "Sources/Kit/Real");
+    fs::create_directories(dir / "elsewhere");
+    writeFile(dir / "Sources/file.swift", "x");
+    writeFile(dir / "elsewhere/f.swift", "x");
+    fs::create_directory_symlink(dir / "Sources/Kit/Real", dir / "Sources/Kit/VelinKit");
+    fs::create_symlink(dir / "nowhere", dir / "Sources/Kit/dangling.swift");
+    fs::create_symlink(dir / "elsewhere/f.swift", dir / "Sources/Kit/linked.swift");
+    fs::create_directory_symlink(dir / "Sources", dir / "Alias");
+    const Project project(dir.path());
+
+    EXPECT_EQ(project.url("Sources/Kit/New/Button.swift"), dir / "Sources/Kit/New/Button.swift");
+    EXPECT_EQ(project.url("Sources/file.swift"), dir / "Sources/file.swift");
+    // A file in the way of a later component cannot be looked at below it: no link there.
+    EXPECT_EQ(project.url("Sources/file.swift/x/y"), dir / "Sources/file.swift/x/y");
+
+    const std::pair<std::string, std::string> refused[] = {
+        {"Sources/Kit/VelinKit/Button.swift", "VelinKit"},
+        {"Sources/Kit/VelinKit", "VelinKit"},
+        {"Sources/Kit/dangling.swift", "dangling.swift"},
+        {"Sources/Kit/linked.swift", "linked.swift"},
+        {"Alias/file.swift", "Alias"},
+    };
+    for (const auto& [path, component] : refused) {
+        SCOPED_TRACE(path);
+        try {
+            project.url(path);
+            ADD_FAILURE() << "accepted";
+        } catch (const CLIError& e) {
+            EXPECT_EQ(e, unsafe(path, "\"" + component + "\" is a symbolic link"));
+            EXPECT_EQ(e.exitCode, ExitCode::invalidData);
+        }
+    }
+    try {
+        project.url("Sources/Kit/VelinKit/Button.swift");
+    } catch (const CLIError& e) {
+        EXPECT_EQ(e.message, "Unsafe path \"Sources/Kit/VelinKit/Button.swift\": \"VelinKit\" is a symbolic link.");
+    }
+
+    // A link at or above the root is not looked at.
+    const Project throughLink(dir / "Alias");
+    EXPECT_EQ(throughLink.url("Kit/x.swift"), dir / "Alias/Kit/x.swift");
+}
+
+TEST(Project, UrlPassesTheRuleErrorOnUnchanged) {
+    const Project project("/nonexistent/project");
+    for (const std::string path : {"", "/etc/passwd", "a/../b", "~/x", "a//b"}) {
+        SCOPED_TRACE(path);
+        try {
+            project.url(path);
+            ADD_FAILURE() << "accepted";
+        } catch (const RegistryError& e) {
+            EXPECT_EQ(e.kind(), RegistryError::Kind::unsafePath);
+            EXPECT_EQ(e.first(), path);
+        }
+    }
+}
+
+TEST(Project, ReadGivesBytesNothingOrTheDirectoryError) {
+    TempDir dir;
+    const std::string big = std::string("\0\xff", 2) + std::string(3 * 1024 * 1024, 'b');
+    writeFile(dir / "Sources/Big.swift", big);
+    writeFile(dir / "Sources/Empty.swift", "");
+    fs::create_directories(dir / "Sources/Dir");
+    const Project project(dir.path());
+
+    EXPECT_EQ(project.read("Sources/Big.swift"), big);
+    EXPECT_EQ(project.read("Sources/Empty.swift"), "");
+    EXPECT_EQ(project.read("Sources/Missing.swift"), std::nullopt);
+    EXPECT_EQ(project.read("Missing/Dir/x"), std::nullopt);
+    EXPECT_EQ(project.read("Sources/Big.swift/x"), std::nullopt);
+    try {
+        project.read("Sources/Dir");
+        ADD_FAILURE() << "accepted";
+    } catch (const CLIError& e) {
+        EXPECT_EQ(e, unsafe("Sources/Dir", "a directory is in the way"));
+        EXPECT_EQ(e.message, "Unsafe path \"Sources/Dir\": a directory is in the way.");
+        EXPECT_EQ(e.exitCode, ExitCode::invalidData);
+    }
+    fs::create_symlink(dir / "Sources/Big.swift", dir / "Sources/Link.swift");
+    EXPECT_THROW(project.read("Sources/Link.swift"), CLIError);
+}
+
+TEST(Project, ReadOfAFifoFailsWithoutWaiting) {
+    TempDir dir;
+    test::makeFifo(dir / "pipe.swift");
+    const Project project(dir.path());
+    std::error_code code;
+    ASSERT_TRUE(test::returnsWithin(std::chrono::seconds(5), dir / "pipe.swift", [&] {
+        try {
+            project.read("pipe.swift");
+        } catch (const fs::filesystem_error& e) {
+            code = e.code();
+        }
+    }));
+    EXPECT_EQ(code, RegularFile::notRegularFile());
+    const CLIError wrapped = CLIError::wrap(std::make_exception_ptr(fs::filesystem_error("read", code)));
+    EXPECT_EQ(wrapped.code, "unexpected");
+    EXPECT_EQ(wrapped.exitCode, ExitCode::failure);
+}
+
+TEST(Project, ReadOfAnUnreadableFileIsAPlatformError) {
+    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not stop root";
+    TempDir dir;
+    writeFile(dir / "secret.swift", "x");
+    fs::permissions(dir / "secret.swift", fs::perms::none);
+    EXPECT_THROW(Project(dir.path()).read("secret.swift"), fs::filesystem_error);
+}
+
+} // namespace
+} // namespace corvel
