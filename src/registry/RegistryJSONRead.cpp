@@ -1,0 +1,114 @@
+#include "registry/RegistryJSON.h"
+
+#include <new>
+#include <simdjson.h>
+
+#include "registry/RegistryError.h"
+
+namespace corvel {
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr const char* kNotJSON = "it is not valid JSON.";
+
+// The parser has already checked the text, and the depth scan has bounded
+// the recursion to twelve levels.
+JSONValue treeOf(simdjson::dom::element element) {
+    using Type = simdjson::dom::element_type;
+    switch (element.type()) {
+    case Type::ARRAY: {
+        JSONValue::Array elements;
+        for (simdjson::dom::element child : simdjson::dom::array(element)) {
+            elements.push_back(treeOf(child));
+        }
+        return JSONValue(std::move(elements));
+    }
+    case Type::OBJECT: {
+        JSONValue::Object members;
+        for (simdjson::dom::key_value_pair member : simdjson::dom::object(element)) {
+            // emplace keeps the member seen first
+            if (members.find(member.key) == members.end()) {
+                members.emplace(std::string(member.key), treeOf(member.value));
+            }
+        }
+        return JSONValue(std::move(members));
+    }
+    case Type::INT64:
+        return JSONValue(int64_t(element));
+    case Type::UINT64:
+        // Plain digits past the signed range: no integer field can take them.
+        return JSONValue::number(static_cast<double>(uint64_t(element)));
+    case Type::DOUBLE:
+        return JSONValue::number(double(element));
+    case Type::STRING:
+        return JSONValue(std::string_view(element));
+    case Type::BOOL:
+        return JSONValue(bool(element));
+    case Type::NULL_VALUE:
+        break;
+    }
+    return JSONValue();
+}
+
+} // namespace
+
+int64_t RegistryJSON::depth(std::string_view bytes) {
+    int64_t level = 0, deepest = 0;
+    bool inString = false, escaped = false;
+    for (char byte : bytes) {
+        if (inString) {
+            if (escaped) {
+                escaped = false;
+            } else if (byte == '\\') {
+                escaped = true;
+            } else if (byte == '"') {
+                inString = false;
+            }
+        } else if (byte == '"') {
+            inString = true;
+        } else if (byte == '[' || byte == '{') {
+            deepest = std::max(deepest, ++level);
+        } else if (byte == ']' || byte == '}') {
+            --level;
+        }
+    }
+    return deepest;
+}
+
+JSONValue RegistryJSON::parse(std::string_view bytes, std::string_view what, int64_t limit) {
+    const auto size = static_cast<int64_t>(bytes.size());
+    if (size > limit) {
+        throw RegistryError::tooLarge(std::string(what), size, limit);
+    }
+    if (depth(bytes) > maximumDepth) {
+        throw RegistryError::tooDeep(std::string(what), maximumDepth);
+    }
+    if (bytes.starts_with(kByteOrderMark)) {
+        bytes.remove_prefix(kByteOrderMark.size());
+    }
+    simdjson::dom::parser parser;
+    simdjson::dom::element root;
+    const simdjson::error_code error = parser.parse(bytes.data(), bytes.size()).get(root);
+    if (error == simdjson::MEMALLOC) {
+        throw std::bad_alloc();
+    }
+    if (error != simdjson::SUCCESS) {
+        throw RegistryError::malformed(std::string(what), kNotJSON);
+    }
+    return treeOf(root);
+}
+
+void RegistryJSON::reportingFailures(std::string_view what, const std::function<void()>& read) {
+    try {
+        read();
+    } catch (const JSONDecodingError& failure) {
+        throw RegistryError::malformed(std::string(what), failure.what());
+    } catch (const std::bad_alloc&) {
+        throw;
+    } catch (const std::exception&) {
+        // An error of another kind raised by a record's own reading code.
+        throw RegistryError::malformed(std::string(what), kNotJSON);
+    }
+}
+
+} // namespace corvel
