@@ -3,6 +3,7 @@
 #include <map>
 
 #include "cli/CLIError.h"
+#include "commands/Commands.h"
 
 namespace corvel::Dispatch {
 namespace {
@@ -18,7 +19,7 @@ Command notBuilt(const std::string& word) {
 
 const std::map<std::string, Command>& table() {
     static const std::map<std::string, Command> commands = {
-        {"init", notBuilt("init")},       {"list", notBuilt("list")},
+        {"init", Commands::initialize},       {"list", notBuilt("list")},
         {"info", notBuilt("info")},       {"add", notBuilt("add")},
         {"update", notBuilt("update")},   {"remove", notBuilt("remove")},
         {"diff", notBuilt("diff")},       {"verify", notBuilt("verify")},

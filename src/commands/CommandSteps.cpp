@@ -1,0 +1,57 @@
+#include "commands/CommandSteps.h"
+
+#include <filesystem>
+
+#include "registry/UnicodeText.h"
+
+namespace corvel::CommandSteps {
+
+ProjectLock readLock(const CommandContext& context, const std::string& registry, UnreadableLock unreadable) {
+    try {
+        return context.project.loadLock(registry, unreadable);
+    } catch (const std::filesystem::filesystem_error& error) {
+        // Only a refused lock gets here: every other way of failing to read it is the empty lock.
+        throw CLIError("unreadable",
+                       "corvel.lock.json exists but could not be read (" + error.code().message() +
+                           "). Nothing was changed.",
+                       std::nullopt, std::nullopt, ExitCode::failure);
+    }
+}
+
+std::string recoveryLine(int64_t count) {
+    if (count < 1) return "";
+    return "Recovered " + std::to_string(count) + " interrupted operation" + plural(count) +
+           ": the project was restored to its previous state.\n";
+}
+
+std::string padOrCut(std::string_view text, std::size_t width) {
+    const std::string valid = UnicodeText::repair(text);
+    std::string out;
+    std::size_t units = 0;
+    std::size_t at = 0;
+    while (at < valid.size()) {
+        const auto lead = static_cast<unsigned char>(valid[at]);
+        const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        // Scalars above U+FFFF take two UTF-16 units (a surrogate pair).
+        const std::size_t needed = length == 4 ? 2 : 1;
+        if (units + needed > width) break;
+        out.append(valid, at, length);
+        units += needed;
+        at += length;
+    }
+    out.append(width - units, ' ');
+    return out;
+}
+
+std::string joined(const std::vector<std::string>& parts, std::string_view separator) {
+    std::string out;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (i > 0) out += separator;
+        out += parts[i];
+    }
+    return out;
+}
+
+CLIError usage(std::string message) { return CLIError::usage(std::move(message), "Run `corvel --help`."); }
+
+} // namespace corvel::CommandSteps

@@ -1,0 +1,44 @@
+#pragma once
+// The steps and text conventions the commands share: reading the lock, the
+// line about rolled-back transactions, fixed-width columns, plural endings and
+// the usage errors a command raises itself.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/CLIError.h"
+#include "cli/ProjectLock.h"
+#include "client/CommandContext.h"
+
+namespace corvel::CommandSteps {
+
+/// The last line of every dry-run report, after an empty line.
+inline constexpr std::string_view dryRunLine = "\nDry run: nothing was changed.\n";
+
+/// corvel.lock.json read, decoded and validated; nothing there (or a directory
+/// there) is the empty lock of `registry`. A file that exists but cannot be
+/// read is the empty lock too, unless `unreadable` refuses it: then the
+/// "unreadable" error (exit 1), so that a command never writes a new lock over
+/// one it could not read.
+ProjectLock readLock(const CommandContext& context, const std::string& registry, UnreadableLock unreadable);
+
+/// "Recovered <n> interrupted operation(s): ..." with its line feed; empty for 0.
+std::string recoveryLine(int64_t count);
+
+/// The text brought to `width` columns, a column being one UTF-16 code unit:
+/// filled with spaces on the right, or cut. A cut never splits a character's
+/// encoding: one that would not fit whole is left out and a space takes its place.
+std::string padOrCut(std::string_view text, std::size_t width);
+
+/// "s" unless the count is exactly 1.
+inline const char* plural(int64_t count) { return count == 1 ? "" : "s"; }
+
+/// The parts with `separator` between them.
+std::string joined(const std::vector<std::string>& parts, std::string_view separator);
+
+/// A usage error raised by a command itself, with the hint to read the help.
+CLIError usage(std::string message);
+
+} // namespace corvel::CommandSteps

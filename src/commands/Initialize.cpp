@@ -1,0 +1,76 @@
+// init: chooses where the kit's sources and themes go and writes corvel.json.
+// Every test comes before the one atomic write, so a refused init leaves the
+// project as it was.
+
+#include <filesystem>
+
+#include "cli/CLIError.h"
+#include "cli/ProjectConfig.h"
+#include "cli/ProjectDetection.h"
+#include "commands/CommandSteps.h"
+#include "commands/Commands.h"
+#include "registry/UnicodeText.h"
+
+namespace corvel::Commands {
+namespace {
+
+// Anything at the path counts, a dangling symbolic link included.
+bool somethingExists(const std::filesystem::path& path) {
+    std::error_code error;
+    const auto status = std::filesystem::symlink_status(path, error);
+    return !error && status.type() != std::filesystem::file_type::not_found;
+}
+
+std::string report(const ProjectConfig& config, const ProjectDetection& detection) {
+    std::string text = "Wrote corvel.json\n";
+    text += "  project: " + ProjectDetection::rawValue(detection.kind) + "\n";
+    text += "  sources: " + config.sourcesPath + "\n";
+    text += "  themes:  " + config.themesPath + "\n";
+    text += "  registry: " + config.registry + "\n";
+    if (!detection.notes.empty()) {
+        text += "\nIntegration:\n";
+        for (const auto& note : detection.notes) text += "  - " + note + "\n";
+    }
+    text += "\nNext: corvel add velin-button\n";
+    return text;
+}
+
+} // namespace
+
+CommandOutput initialize(const CommandContext& context) {
+    const ParsedArguments& arguments = context.arguments;
+    const Project& project = context.project;
+
+    if (somethingExists(project.configURL()) && !arguments.flag("force"))
+        throw CLIError("already_initialized", "corvel.json already exists.", "Use --force to replace it.",
+                       std::nullopt, ExitCode::conflict);
+
+    const ProjectDetection detection = ProjectDetection::detect(project.root());
+
+    std::optional<std::string> sourcesPath = arguments.option("path");
+    if (!sourcesPath) sourcesPath = detection.suggestedSourcesPath;
+    if (!sourcesPath)
+        throw CLIError("ambiguous_project", "The place for VelinKit sources cannot be chosen automatically.",
+                       CommandSteps::joined(detection.notes, " "), std::nullopt, ExitCode::usage);
+
+    const ProjectConfig config(arguments.option("registry").value_or(ProjectConfig::defaultRegistry()),
+                               *sourcesPath,
+                               arguments.option("themes-path").value_or(*sourcesPath + "/CustomThemes"),
+                               arguments.option("public-key"));
+    config.validate();
+    project.url(config.sourcesPath);
+    project.url(config.themesPath);
+
+    // Only a local directory (or a refused http:// address) is worth a look;
+    // an https:// registry is not contacted.
+    if (UnicodeText::lowercased(config.registry).rfind("https://", 0) != 0)
+        (void)context.client(config.registry, std::nullopt);
+
+    project.save(config.toJSON(), project.configURL());
+
+    return CommandOutput(report(config, detection),
+                         JSONValue::object({{"config", config.toJSON()}, {"project", detection.toJSON()}}),
+                         ExitCode::success);
+}
+
+} // namespace corvel::Commands
