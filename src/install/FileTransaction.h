@@ -1,0 +1,107 @@
+#pragma once
+// Applies a list of file changes to a project as one unit. New contents are
+// staged under .corvel-staging/<UUID>/new/ first; then every change is
+// committed by one journal rewrite and at most two renames (old file into
+// backup/, new content into place). On an error or a cancellation the journal
+// is replayed backwards; after the death of the process the next recover()
+// does the same. The journal is unlinked before anything else is cleaned up:
+// that unlink is the point from which the transaction counts as done.
+
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/Cancellation.h"
+#include "cli/Project.h"
+#include "install/FileChange.h"
+
+namespace corvel {
+
+class FileTransaction {
+public:
+    static constexpr std::string_view stagingDirectoryName = ".corvel-staging";
+
+    struct Journal {
+        struct Entry {
+            std::string path;
+            FileChange::Action action = FileChange::Action::write;
+            /// "backup/<index>" when something was at the path as the step began.
+            std::optional<std::string> backup;
+
+            friend bool operator==(const Entry&, const Entry&) = default;
+        };
+        std::vector<Entry> entries;
+
+        /// Compact JSON, every "/" written as "\/".
+        std::string encode() const;
+        /// None when the bytes are not a journal.
+        static std::optional<Journal> decode(std::string_view bytes);
+
+        friend bool operator==(const Journal&, const Journal&) = default;
+    };
+
+    /// Raised by the simulated abandonment; never leaves apply().
+    struct Abandoned : std::exception {
+        const char* what() const noexcept override { return "The transaction was abandoned."; }
+    };
+
+    /// The places where a test can stop the process (or look at the disk).
+    enum class Point {
+        staged,             // new/<i> written
+        journalWriting,     // entry i is about to be written: journal.json holds entries 0..i-1
+        journalWritten,     // journal.json holds entry i
+        backupMoved,        // whatever was at path i is in backup/<i>
+        parentCreated,      // the parent directories of path i exist
+        contentMoved,       // new/<i> is at path i
+        lastStep,           // every change is in place, the journal still there
+        journalRemoved,     // journal.json unlinked: the transaction is done
+        cleaningUp,         // backup/ removed, the rest of the directory not yet
+        restored,           // roll-back: entry i undone
+    };
+    using Checkpoint = std::function<void(Point, std::size_t index)>;
+
+    explicit FileTransaction(Project project);
+
+    Project project;
+    /// Tests: the commit fails before step n.
+    std::optional<std::int64_t> failAfterChanges;
+    /// Tests: the commit stops before step n and apply() returns, leaving everything as it is.
+    std::optional<std::int64_t> abandonAfterChanges;
+    /// Checked before every commit step; none: the transaction cannot be cancelled.
+    std::shared_ptr<const CancellationToken> cancellation;
+    /// Tests: called at each named point.
+    Checkpoint checkpoint;
+
+    /// Every change in place, or (on a thrown error) none of them.
+    void apply(const std::vector<FileChange>& changes);
+
+    /// Rolls back every leftover transaction directory, newest first; returns
+    /// how many entries of the staging root it dealt with. Never fails.
+    static std::int64_t recover(const Project& project, const Checkpoint& checkpoint = {});
+
+    /// Undoes one transaction directory from its journal and removes it. The
+    /// directory stays when an old file could not be put back. Never fails.
+    static void rollBack(const std::filesystem::path& staging, const Project& project,
+                         const Checkpoint& checkpoint = {});
+
+private:
+    void stage(const std::filesystem::path& directory, const std::vector<FileChange>& changes, bool createdRoot);
+    /// Returns the directories whose entries the commit changed.
+    std::vector<std::filesystem::path> commit(const std::filesystem::path& directory,
+                                              const std::vector<FileChange>& changes);
+    /// The commit point: flushes what the steps moved, then unlinks the journal.
+    static void markDone(const std::filesystem::path& directory, const std::vector<std::filesystem::path>& touched);
+    void finish(const std::filesystem::path& directory, const std::vector<FileChange>& changes);
+    void removeEmptyParents(std::string_view path) const;
+    static void removeIfEmpty(const std::filesystem::path& directory);
+    void reach(Point point, std::size_t index) const;
+};
+
+} // namespace corvel

@@ -1,0 +1,85 @@
+// The journal's text: one compact JSON object, written through the program's
+// JSON writer and read back through its bounded reader.
+
+#include <cstdint>
+
+#include "install/FileTransaction.h"
+#include "registry/JSONValue.h"
+#include "registry/RegistryError.h"
+#include "registry/RegistryJSON.h"
+
+namespace corvel {
+namespace {
+
+// The canonical writer's text without the white space between tokens, and
+// with every "/" inside a string written as "\/". The input is valid JSON, so
+// a string starts at an unescaped quote and ends at the next one.
+std::string compact(std::string_view pretty) {
+    std::string out;
+    out.reserve(pretty.size());
+    bool inString = false;
+    bool escaped = false;
+    for (const char c : pretty) {
+        if (inString) {
+            if (escaped) {
+                escaped = false;
+            } else if (c == '\\') {
+                escaped = true;
+            } else if (c == '"') {
+                inString = false;
+            } else if (c == '/') {
+                out += '\\';
+            }
+            out += c;
+        } else if (c == '"') {
+            inString = true;
+            out += c;
+        } else if (c != ' ' && c != '\n' && c != '\t' && c != '\r') {
+            out += c;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+std::string FileTransaction::Journal::encode() const {
+    JSONValue::Array list;
+    list.reserve(entries.size());
+    for (const Entry& entry : entries) {
+        JSONValue::Object member{{"path", entry.path}, {"action", std::string(rawValue(entry.action))}};
+        if (entry.backup) member.emplace("backup", *entry.backup);
+        list.emplace_back(std::move(member));
+    }
+    return compact(RegistryJSON::encode(JSONValue::object({{"entries", std::move(list)}})));
+}
+
+std::optional<FileTransaction::Journal> FileTransaction::Journal::decode(std::string_view bytes) {
+    JSONValue document;
+    try {
+        document = RegistryJSON::parse(bytes, "journal.json", static_cast<std::int64_t>(bytes.size()));
+    } catch (const RegistryError&) {
+        return std::nullopt;
+    }
+    const JSONValue* list = document["entries"];
+    if (list == nullptr || list->arrayValue() == nullptr) return std::nullopt;
+    Journal journal;
+    for (const JSONValue& item : *list->arrayValue()) {
+        const JSONValue* path = item["path"];
+        const JSONValue* action = item["action"];
+        const JSONValue* backup = item["backup"];
+        if (path == nullptr || path->stringValue() == nullptr || action == nullptr || action->stringValue() == nullptr)
+            return std::nullopt;
+        const auto kind = fileChangeActionFromRaw(*action->stringValue());
+        if (!kind) return std::nullopt;
+        Entry entry{*path->stringValue(), *kind, std::nullopt};
+        if (backup != nullptr && backup->kind() != JSONValue::Kind::Null) {
+            if (backup->stringValue() == nullptr) return std::nullopt;
+            entry.backup = *backup->stringValue();
+        }
+        journal.entries.push_back(std::move(entry));
+    }
+    return journal;
+}
+
+} // namespace corvel
