@@ -1,0 +1,58 @@
+#include "CommandFixture.h"
+
+#include <algorithm>
+
+#include "registry/RegistryBuilder.h"
+
+namespace corvel::test {
+
+namespace fs = std::filesystem;
+
+RegistryItemSource component(const std::string& id, std::vector<RegistryItemSource::File> files,
+                             std::vector<std::string> dependencies) {
+    return RegistryItemSource(id, "Name of " + id, "custom-velin", "Controls", "The " + id + " component.",
+                              std::move(dependencies), {"SwiftUI"}, std::move(files), {"Symbol"}, {}, {},
+                              {"Changed."});
+}
+
+std::map<std::string, std::string> snapshot(const fs::path& directory) {
+    std::map<std::string, std::string> entries;
+    for (auto it = fs::recursive_directory_iterator(directory); it != fs::recursive_directory_iterator(); ++it) {
+        const std::string relative = fs::relative(it->path(), directory).string();
+        if (it->is_symlink())
+            entries[relative] = "-> " + fs::read_symlink(it->path()).string();
+        else if (!it->is_directory())
+            entries[relative] = readFile(it->path());
+    }
+    return entries;
+}
+
+CommandFixture::CommandFixture() : registry(temp / "registry"), project(temp / "project") {
+    fs::create_directories(registry);
+    fs::create_directories(project / "Sources/App");
+    writeFile(project / "Package.swift", "// swift-tools-version:5.9\n");
+}
+
+void CommandFixture::publish(const std::string& version, const std::vector<RegistryItemSource>& items) const {
+    RegistryBuilder(registry, "Example", "https://example.invalid", "MIT", version, "2026-01-15", {"iOS"},
+                    {{"iOS", "26.0"}}, false)
+        .build(items, {}, std::nullopt);
+}
+
+CLIOutcome CommandFixture::run(const std::vector<std::string>& arguments, std::optional<int64_t> failAfterChanges,
+                               std::shared_ptr<CancellationToken> cancellation) const {
+    return CLI::run(arguments, project, {{"HOME", temp.path().string()}}, nullptr, failAfterChanges,
+                    std::move(cancellation));
+}
+
+std::string CommandFixture::identity() const { return "file://" + fs::canonical(registry).string(); }
+
+std::string CommandFixture::read(const std::string& path) const { return readFile(project / path); }
+
+void CommandFixture::write(const std::string& path, const std::string& bytes) const {
+    writeFile(project / path, bytes);
+}
+
+std::string kit(const std::string& path) { return "Sources/App/VelinKit/" + path; }
+
+} // namespace corvel::test

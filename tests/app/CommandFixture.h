@@ -1,0 +1,52 @@
+#pragma once
+// A Swift package with one target beside a local registry published with the
+// registry builder, and runs of the whole command line in that package.
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/CLI.h"
+#include "registry/RegistryItemSource.h"
+#include "support/TestSupport.h"
+
+namespace corvel::test {
+
+/// A component whose files are given relative to the sources folder.
+RegistryItemSource component(const std::string& id, std::vector<RegistryItemSource::File> files,
+                             std::vector<std::string> dependencies = {});
+
+/// Every regular file and symbolic link under a directory, by relative path,
+/// with its bytes (a link: "-> target"). Directories are left out: a
+/// rolled-back write may leave the empty folders it created.
+std::map<std::string, std::string> snapshot(const std::filesystem::path& directory);
+
+struct CommandFixture {
+    CommandFixture();
+
+    TempDir temp;
+    std::filesystem::path registry; // temp/registry
+    std::filesystem::path project;  // temp/project: Package.swift and Sources/App
+
+    /// Publishes one release of the items at `version`.
+    void publish(const std::string& version, const std::vector<RegistryItemSource>& items) const;
+
+    /// corvel with these arguments in the project.
+    CLIOutcome run(const std::vector<std::string>& arguments, std::optional<int64_t> failAfterChanges = std::nullopt,
+                   std::shared_ptr<CancellationToken> cancellation = nullptr) const;
+
+    /// "file://" + the registry's real path: the identity a lock records.
+    std::string identity() const;
+
+    /// A file of the project, by project path.
+    std::string read(const std::string& path) const;
+    void write(const std::string& path, const std::string& bytes) const;
+};
+
+/// The project path of a file of the component sources folder.
+std::string kit(const std::string& path);
+
+} // namespace corvel::test
