@@ -18,10 +18,11 @@ RegistryItemSource component(const std::string& id, std::vector<RegistryItemSour
 std::map<std::string, std::string> snapshot(const fs::path& directory) {
     std::map<std::string, std::string> entries;
     for (auto it = fs::recursive_directory_iterator(directory); it != fs::recursive_directory_iterator(); ++it) {
-        const std::string relative = fs::relative(it->path(), directory).string();
-        if (it->is_symlink())
+        const std::string relative = it->path().lexically_relative(directory).string();
+        const auto type = fs::symlink_status(it->path()).type();
+        if (type == fs::file_type::symlink)
             entries[relative] = "-> " + fs::read_symlink(it->path()).string();
-        else if (!it->is_directory())
+        else if (type != fs::file_type::directory)
             entries[relative] = readFile(it->path());
     }
     return entries;
@@ -33,10 +34,11 @@ CommandFixture::CommandFixture() : registry(temp / "registry"), project(temp / "
     writeFile(project / "Package.swift", "// swift-tools-version:5.9\n");
 }
 
-void CommandFixture::publish(const std::string& version, const std::vector<RegistryItemSource>& items) const {
+void CommandFixture::publish(const std::string& version, const std::vector<RegistryItemSource>& items,
+                             const std::optional<std::string>& signingKey) const {
     RegistryBuilder(registry, "Example", "https://example.invalid", "MIT", version, "2026-01-15", {"iOS"},
                     {{"iOS", "26.0"}}, false)
-        .build(items, {}, std::nullopt);
+        .build(items, {}, signingKey);
 }
 
 CLIOutcome CommandFixture::run(const std::vector<std::string>& arguments, std::optional<int64_t> failAfterChanges,

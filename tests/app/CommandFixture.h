@@ -31,8 +31,10 @@ struct CommandFixture {
     std::filesystem::path registry; // temp/registry
     std::filesystem::path project;  // temp/project: Package.swift and Sources/App
 
-    /// Publishes one release of the items at `version`.
-    void publish(const std::string& version, const std::vector<RegistryItemSource>& items) const;
+    /// Publishes one release of the items at `version`, the index signed with
+    /// `signingKey` when given.
+    void publish(const std::string& version, const std::vector<RegistryItemSource>& items,
+                 const std::optional<std::string>& signingKey = std::nullopt) const;
 
     /// corvel with these arguments in the project.
     CLIOutcome run(const std::vector<std::string>& arguments, std::optional<int64_t> failAfterChanges = std::nullopt,
