@@ -1,0 +1,111 @@
+// The real binary killed at every rename and every unlink of an add and of an
+// update: whatever the moment, the next mutating command leaves the project
+// exactly as it was before or exactly as the finished command would have.
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+
+#include "ChildProcess.h"
+#include "CommandFixture.h"
+
+namespace corvel {
+namespace {
+
+namespace fs = std::filesystem;
+using Snapshot = std::map<std::string, std::string>;
+
+const std::string kRecovered = "Recovered 1 interrupted operation: the project was restored to its previous state.\n";
+
+void replaceProject(const test::CommandFixture& f, const fs::path& from) {
+    fs::remove_all(f.project);
+    fs::copy(from, f.project, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+}
+
+std::map<std::string, std::string> environment(const test::CommandFixture& f) {
+    return {{"CORVEL_CACHE_DIR", (f.temp / "cache").string()}, {"HOME", f.temp.path().string()}};
+}
+
+// Kills `arguments` at its 1st, 2nd, … call counted by `variable` until a run
+// gets through, starting each run from `pristine`; returns how many runs died.
+int sweep(const test::CommandFixture& f, const fs::path& pristine, const std::vector<std::string>& arguments,
+          const std::string& variable, const Snapshot& before, const Snapshot& after) {
+    const fs::path scratch = f.temp / "scratch";
+    fs::create_directories(scratch);
+    for (int n = 1; n <= 300; ++n) {
+        replaceProject(f, pristine);
+        auto crashing = environment(f);
+        crashing["LD_PRELOAD"] = CORVEL_CRASH_PRELOAD;
+        crashing["ASAN_OPTIONS"] = "verify_asan_link_order=0:detect_leaks=0";
+        crashing[variable] = std::to_string(n);
+        const test::ProcessResult run = test::runBinary(arguments, f.project, crashing, scratch);
+        if (run.signal == 0) {
+            EXPECT_EQ(run.exitCode, 0) << run.standardError;
+            EXPECT_EQ(test::snapshot(f.project), after) << variable << " past the last call";
+            return n - 1;
+        }
+        EXPECT_EQ(run.signal, SIGKILL) << variable << "=" << n;
+        const bool leftover = fs::exists(f.project / ".corvel-staging");
+
+        const test::ProcessResult next =
+            test::runBinary({"add", "velin-card", "--dry-run"}, f.project, environment(f), scratch);
+        EXPECT_EQ(next.exitCode, 0) << variable << "=" << n << ": " << next.standardError;
+        EXPECT_EQ(next.standardOutput.rfind(kRecovered, 0) == 0, leftover) << variable << "=" << n;
+        const Snapshot state = test::snapshot(f.project);
+        EXPECT_TRUE(state == before || state == after) << variable << "=" << n << " left a mixed state";
+        EXPECT_FALSE(fs::exists(f.project / ".corvel-staging")) << variable << "=" << n;
+    }
+    ADD_FAILURE() << "no run of " << variable << " got through";
+    return 0;
+}
+
+void publish(const test::CommandFixture& f, const std::string& version) {
+    const std::string mark = "// " + version + "\n";
+    f.publish(version, {test::component("velin-core", {{"Core/Tokens.swift", "let a = 1\n" + mark},
+                                                       {"Core/Resources/en.strings", "\"ok\" = \"OK\";\n"}}),
+                        test::component("velin-button", {{"Button/Button.swift", "struct Button {}\n" + mark},
+                                                         {"Button/Style.swift", "struct Style {}\n" + mark}},
+                                        {"velin-core"}),
+                        test::component("velin-card", {{"Card/Card.swift", "struct Card {}\n" + mark}})});
+}
+
+// The state a command leaves when nothing stops it, worked out in a copy.
+Snapshot finished(const test::CommandFixture& f, const fs::path& pristine, const std::vector<std::string>& arguments) {
+    replaceProject(f, pristine);
+    const test::ProcessResult run = test::runBinary(arguments, f.project, environment(f), f.temp.path());
+    EXPECT_EQ(run.exitCode, 0) << run.standardError;
+    return test::snapshot(f.project);
+}
+
+TEST(BinaryCrash, EveryRenameAndUnlinkOfAnAddAndAnUpdate) {
+    test::CommandFixture f;
+    publish(f, "1.0.0");
+    ASSERT_EQ(f.run({"init", "--registry", "../registry"}).exitCode, 0);
+
+    // add of three components, one of them a dependency.
+    const fs::path initialised = f.temp / "initialised";
+    fs::copy(f.project, initialised, fs::copy_options::recursive);
+    const std::vector<std::string> add = {"add", "velin-button", "velin-card"};
+    const Snapshot beforeAdd = test::snapshot(initialised);
+    const Snapshot afterAdd = finished(f, initialised, add);
+    EXPECT_GT(sweep(f, initialised, add, "CORVEL_CRASH_RENAME", beforeAdd, afterAdd), 10);
+    EXPECT_GT(sweep(f, initialised, add, "CORVEL_CRASH_UNLINK", beforeAdd, afterAdd), 1);
+
+    // update of all of them to a new release, one file edited and overwritten.
+    replaceProject(f, initialised);
+    ASSERT_EQ(f.run(add).exitCode, 0);
+    publish(f, "1.1.0");
+    f.write(test::kit("Button/Style.swift"), "struct Style { /* mine */ }\n");
+    const fs::path installed = f.temp / "installed";
+    fs::copy(f.project, installed, fs::copy_options::recursive);
+    const std::vector<std::string> update = {"update", "--overwrite"};
+    const Snapshot beforeUpdate = test::snapshot(installed);
+    const Snapshot afterUpdate = finished(f, installed, update);
+    EXPECT_NE(afterUpdate.count(test::kit("Button/Style.swift.orig")), 0u);
+    EXPECT_GT(sweep(f, installed, update, "CORVEL_CRASH_RENAME", beforeUpdate, afterUpdate), 10);
+    EXPECT_GT(sweep(f, installed, update, "CORVEL_CRASH_UNLINK", beforeUpdate, afterUpdate), 1);
+}
+
+} // namespace
+} // namespace corvel
