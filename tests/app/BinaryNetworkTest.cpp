@@ -1,0 +1,150 @@
+// The real binary against a registry on the network: interrupted by a signal
+// while its fetch stalls, and installing from the local HTTPS test server.
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <thread>
+
+#include "ChildProcess.h"
+#include "CommandFixture.h"
+#include "registry/FileDescriptor.h"
+#include "registry/RegistrySignature.h"
+#include "support/HttpsTestServer.h"
+
+namespace corvel {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A TCP listener on 127.0.0.1 that accepts connections and never answers.
+class SilentListener {
+public:
+    SilentListener() : socket_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (!socket_ || ::bind(socket_.get(), reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+            ::listen(socket_.get(), 4) != 0 ||
+            ::getsockname(socket_.get(), reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            throw std::runtime_error("cannot listen");
+        port_ = ntohs(address.sin_port);
+        acceptor_ = std::thread([this] {
+            const int connection = ::accept4(socket_.get(), nullptr, nullptr, SOCK_CLOEXEC);
+            if (connection >= 0) {
+                accepted_ = true;
+                while (!stopping_) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                ::close(connection);
+            }
+        });
+    }
+    ~SilentListener() {
+        stopping_ = true;
+        ::shutdown(socket_.get(), SHUT_RDWR); // wakes an accept that got nothing
+        acceptor_.join();
+    }
+    int port() const { return port_; }
+    /// Waits up to five seconds for a connection.
+    bool waitForConnection() const {
+        for (int i = 0; i < 500 && !accepted_; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return accepted_;
+    }
+
+private:
+    FileDescriptor socket_;
+    int port_ = 0;
+    std::atomic<bool> accepted_{false};
+    std::atomic<bool> stopping_{false};
+    std::thread acceptor_;
+};
+
+std::map<std::string, std::string> environment(const test::CommandFixture& f) {
+    return {{"CORVEL_CACHE_DIR", (f.temp / "cache").string()},
+            {"HOME", f.temp.path().string()},
+            {"https_proxy", ""},
+            {"HTTPS_PROXY", ""},
+            {"ALL_PROXY", ""},
+            {"NO_PROXY", "*"}};
+}
+
+TEST(BinaryNetwork, SigintAndSigtermDuringAStalledFetchChangeNothing) {
+    for (const int signal : {SIGINT, SIGTERM}) {
+        test::CommandFixture f;
+        SilentListener listener;
+        const std::string address = "https://127.0.0.1:" + std::to_string(listener.port());
+        ASSERT_EQ(f.run({"init", "--registry", address}).exitCode, 0);
+        const auto before = test::snapshot(f.project);
+
+        test::ChildProcess child(CORVEL_BINARY, {"add", "velin-button"}, f.project, environment(f), f.temp.path());
+        ASSERT_TRUE(listener.waitForConnection());
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const auto sent = std::chrono::steady_clock::now();
+        child.signal(signal);
+        const test::ProcessResult result = child.wait();
+        EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::seconds(5)) << "the time-out ended it";
+        EXPECT_EQ(result.exitCode, 130) << signal;
+        EXPECT_EQ(result.standardOutput, "");
+        EXPECT_EQ(result.standardError, "error: Interrupted. No change was kept.\n");
+        EXPECT_EQ(test::snapshot(f.project), before);
+    }
+}
+
+// In the child: a mount namespace of its own where the system's CA bundle is
+// `bundle`. False when the system does not allow it.
+bool trustBundle(const std::string& bundle) {
+    return ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+           ::mount(bundle.c_str(), "/etc/ssl/certs/ca-certificates.crt", nullptr, MS_BIND, nullptr) == 0;
+}
+
+TEST(BinaryNetwork, InstallsFromAnHttpsRegistryThenOfflineFromTheCache) {
+    const fs::path systemBundle = "/etc/ssl/certs/ca-certificates.crt";
+    if (!fs::is_regular_file(systemBundle)) GTEST_SKIP() << "no system CA bundle";
+    test::CommandFixture f;
+    const std::string key = RegistrySignature::generatePrivateKey();
+    f.publish("1.0.0", {test::component("velin-core", {{"Core/Tokens.swift", "let a = 1\n"}}),
+                        test::component("velin-button", {{"Button/Button.swift", "struct B {}\n"}}, {"velin-core"})},
+              key);
+    test::HttpsTestServer server(f.registry);
+    const std::string bundle = (f.temp / "bundle.crt").string();
+    test::writeFile(bundle, test::readFile(systemBundle) + "\n" + test::readFile(server.caFile()));
+
+    ASSERT_EQ(f.run({"init", "--registry", server.baseURL(), "--public-key", RegistrySignature::publicKey(key)})
+                  .exitCode,
+              0);
+    fs::copy(f.project, f.temp / "second", fs::copy_options::recursive);
+
+    test::ChildProcess child(CORVEL_BINARY, {"add", "velin-button"}, f.project, environment(f), f.temp.path(),
+                             [&bundle] { return trustBundle(bundle); });
+    const test::ProcessResult online = child.wait();
+    if (online.exitCode == 99) GTEST_SKIP() << "no private mount namespace here";
+    EXPECT_EQ(online.exitCode, 0) << online.standardError;
+    EXPECT_EQ(online.standardOutput, "install    velin-core 1.0.0  (dependency)\n    create         " +
+                                         test::kit("Core/Tokens.swift") +
+                                         "\ninstall    velin-button 1.0.0\n    create         " +
+                                         test::kit("Button/Button.swift") + "\n\nDone. corvel.lock.json updated.\n");
+    EXPECT_EQ(f.read(test::kit("Button/Button.swift")), "struct B {}\n");
+    EXPECT_NE(f.read("corvel.lock.json").find("\"registry\" : \"" + server.baseURL() + "\""), std::string::npos);
+
+    // Another project on the same machine installs the same with the network off.
+    server.clearLog();
+    const test::ProcessResult offline =
+        test::runBinary({"add", "velin-button", "--offline"}, f.temp / "second", environment(f), f.temp.path());
+    EXPECT_EQ(offline.exitCode, 0) << offline.standardError;
+    EXPECT_EQ(offline.standardOutput, online.standardOutput);
+    EXPECT_EQ(test::snapshot(f.temp / "second"), test::snapshot(f.project));
+    EXPECT_TRUE(server.requests().empty());
+}
+
+} // namespace
+} // namespace corvel
