@@ -7,6 +7,9 @@
 #include <optional>
 #include <string>
 
+#include "cli/ProjectConfig.h"
+#include "registry/JSONValue.h"
+
 namespace corvel {
 
 class Project {
@@ -33,6 +36,15 @@ public:
     /// at the path; a `std::filesystem::filesystem_error` when the file cannot
     /// be read, also when it is not a regular file.
     std::optional<std::string> read(const std::string& path) const;
+
+    /// corvel.json read and checked. Throws "not_initialized" (exit 6) when it
+    /// cannot be read, the reading errors of the document, and the first rule
+    /// the configuration breaks.
+    ProjectConfig loadConfig() const;
+
+    /// Writes the canonical JSON form of a document whole and atomically; the
+    /// path is not checked.
+    void save(const JSONValue& value, const std::filesystem::path& file) const;
 
 private:
     std::filesystem::path root_;

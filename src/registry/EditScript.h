@@ -8,16 +8,20 @@
 // script is exactly the one this search defines, not just any shortest one.
 //
 // Memory stays bounded: the search keeps every row of furthest positions
-// while they fit in `EditLimits::keptEntries`, and beyond that only every
-// 2^j-th row, recomputing the rows in between block by block during the walk
-// back (at most about twice the work of the search).
+// while they fit in `EditLimits::keptEntries`; past that it keeps only every
+// stride-th row (the stride a power of two near the square root of d / 2) and
+// the walk back recomputes the rows between two kept ones block by block.
+// Memory is then about 3 * d^1.5 entries of 4 bytes, and the work at most
+// twice that of the search.
 //
 // Work is bounded too: a search that needs more than `EditLimits::steps`
 // units gives up and returns a script that is well formed but not minimal:
 // the common prefix and suffix are kept, everything between them is removed
 // from the old sequence and inserted from the new one (`exact` is false).
-// With the default limits every pair whose edit distance is below about
-// 23,000 (about 16,000 when both sides are long) stays exact.
+// With the default limits the script stays exact up to an edit distance of
+// about 16,000 (less when long runs of equal elements must be followed), and
+// always when the two sequences have no element in common after their
+// common prefix.
 
 #include <cstddef>
 #include <cstdint>
@@ -29,9 +33,10 @@ namespace corvel {
 struct EditLimits {
     /// Work allowed for the search: one unit per diagonal visited and one per
     /// pair of equal elements followed.
-    int64_t steps = int64_t{1} << 28;
-    /// Row entries (4 bytes each) kept for the walk back.
-    std::size_t keptEntries = std::size_t{1} << 23;
+    int64_t steps = int64_t{1} << 27;
+    /// Row entries (4 bytes each) always kept for the walk back: searches up
+    /// to a distance of about 700 recompute nothing.
+    std::size_t keptEntries = std::size_t{1} << 18;
 };
 
 struct EditScript {

@@ -11,6 +11,13 @@
 namespace corvel::LineDiff {
 namespace {
 
+// The text itself when it is valid UTF-8, else its repair kept in `storage`.
+std::string_view validText(std::string_view text, std::string& storage) {
+    if (UnicodeText::isValid(text)) return text;
+    storage = UnicodeText::repair(text);
+    return storage;
+}
+
 // Every CR LF counts as LF; the text is split at every LF and one final empty
 // piece is dropped. A CR not directly before an LF stays in its line.
 std::vector<std::string_view> splitLines(std::string_view text) {
@@ -34,6 +41,8 @@ std::vector<std::string_view> splitLines(std::string_view text) {
 // Gives canonically equivalent lines the same number.
 class LineKeys {
 public:
+    explicit LineKeys(std::size_t lines) { ids_.reserve(lines); }
+
     std::vector<int32_t> keys(const std::vector<std::string_view>& lines) {
         std::vector<int32_t> out;
         out.reserve(lines.size());
@@ -129,12 +138,11 @@ void writeHunk(std::string& out, const std::vector<Row>& rows, Hunk hunk, const 
 
 std::string unified(std::string_view old, std::string_view new_, std::string_view oldLabel,
                     std::string_view newLabel, int context) {
-    const std::string oldText = UnicodeText::repair(old);
-    const std::string newText = UnicodeText::repair(new_);
-    const std::vector<std::string_view> oldLines = splitLines(oldText);
-    const std::vector<std::string_view> newLines = splitLines(newText);
+    std::string oldRepaired, newRepaired;
+    const std::vector<std::string_view> oldLines = splitLines(validText(old, oldRepaired));
+    const std::vector<std::string_view> newLines = splitLines(validText(new_, newRepaired));
 
-    LineKeys keys;
+    LineKeys keys(oldLines.size() + newLines.size());
     const std::vector<int32_t> oldKeys = keys.keys(oldLines);
     const std::vector<int32_t> newKeys = keys.keys(newLines);
     if (oldKeys == newKeys) return {};

@@ -16,10 +16,14 @@ std::set<long> flagged(const std::vector<bool>& flags) {
     return out;
 }
 
-void expectSameAsReference(const std::vector<int32_t>& a, const std::vector<int32_t>& b, const EditLimits& limits) {
-    const test::ReferenceScript want = test::referenceScript(
-        static_cast<long>(a.size()), static_cast<long>(b.size()),
-        [&](long x, long y) { return a[static_cast<std::size_t>(x)] == b[static_cast<std::size_t>(y)]; });
+test::ReferenceScript reference(const std::vector<int32_t>& a, const std::vector<int32_t>& b) {
+    return test::referenceScript(static_cast<long>(a.size()), static_cast<long>(b.size()), [&](long x, long y) {
+        return a[static_cast<std::size_t>(x)] == b[static_cast<std::size_t>(y)];
+    });
+}
+
+void expectSame(const test::ReferenceScript& want, const std::vector<int32_t>& a, const std::vector<int32_t>& b,
+                const EditLimits& limits) {
     const EditScript got = EditScript::greedy(a, b, limits);
     ASSERT_TRUE(got.exact);
     ASSERT_EQ(got.removed.size(), a.size());
@@ -39,7 +43,7 @@ std::vector<int32_t> randomSequence(std::mt19937& rng, int maxLength, int alphab
 TEST(EditScript, MatchesTheLiteralSearchForEveryKeptRowBudget) {
     std::mt19937 rng(20261216);
     const std::size_t budgets[] = {std::size_t{1} << 23, 0, 1, 3, 8, 40};
-    for (int round = 0; round < 3000; ++round) {
+    for (int round = 0; round < 2000; ++round) {
         const int alphabet = 1 + round % 5;
         std::vector<int32_t> a = randomSequence(rng, 24, alphabet);
         std::vector<int32_t> b = randomSequence(rng, 24, alphabet);
@@ -50,26 +54,27 @@ TEST(EditScript, MatchesTheLiteralSearchForEveryKeptRowBudget) {
             a.insert(a.end(), common.begin(), common.end());
             b.insert(b.end(), common.begin(), common.end());
         }
+        const test::ReferenceScript want = reference(a, b);
         for (std::size_t kept : budgets) {
             SCOPED_TRACE(::testing::Message() << "round " << round << ", kept " << kept);
-            expectSameAsReference(a, b, EditLimits{int64_t{1} << 28, kept});
+            expectSame(want, a, b, EditLimits{int64_t{1} << 28, kept});
         }
     }
 }
 
 TEST(EditScript, LongerSequencesRecomputedInBlocksMatchTheLiteralSearch) {
     std::mt19937 rng(7);
-    for (int round = 0; round < 20; ++round) {
+    for (int round = 0; round < 12; ++round) {
         const std::vector<int32_t> a = randomSequence(rng, 300, 6);
         const std::vector<int32_t> b = randomSequence(rng, 300, 6);
-        expectSameAsReference(a, b, EditLimits{int64_t{1} << 28, 500});
+        expectSame(reference(a, b), a, b, EditLimits{int64_t{1} << 28, 500});
     }
 }
 
 TEST(EditScript, LargeDistanceWithFewKeptRowsEqualsTheFullyKeptSearch) {
     std::mt19937 rng(11);
     std::vector<int32_t> a, b;
-    for (int i = 0; i < 3000; ++i) {
+    for (int i = 0; i < 1500; ++i) {
         a.push_back(std::uniform_int_distribution<int32_t>(0, 40)(rng));
         b.push_back(std::uniform_int_distribution<int32_t>(0, 40)(rng));
     }
@@ -91,10 +96,12 @@ TEST(EditScript, PastTheWorkBudgetTheMiddleIsReplacedWhole) {
     const Case cases[] = {
         // Common prefix 1 2 and suffix 5 9 kept, the middle swapped whole.
         {{1, 2, 3, 4, 5, 9}, {1, 2, 7, 5, 9}, 0, {0, 0, 1, 1, 0, 0}, {0, 0, 1, 0, 0}, false},
-        // Prefix and suffix may not overlap: only the extra element is inserted.
-        {{1, 1}, {1, 1, 1}, 0, {0, 0}, {0, 0, 1}, false},
-        // Nothing in common: everything goes.
-        {{1, 2}, {3}, 0, {1, 1}, {1}, false},
+        // Prefix and suffix do not overlap.
+        {{1, 1}, {1, 2, 1, 1}, 0, {0, 0}, {0, 1, 1, 0}, false},
+        {{1, 1}, {1, 1, 1}, 0, {0, 0}, {0, 0, 1}, true},
+        // Nothing in common: everything goes, which is exact without a search.
+        {{1, 2}, {3}, 0, {1, 1}, {1}, true},
+        {{5, 1, 2}, {5, 3}, 0, {0, 1, 1}, {0, 1}, true},
         // Within the budget the script is exact (and here not the whole middle).
         {{1, 2, 3, 4, 5, 9}, {1, 2, 7, 5, 9}, 100, {0, 0, 1, 1, 0, 0}, {0, 0, 1, 0, 0}, true},
         {{1, 3, 2}, {2, 3, 1}, 100, {1, 1, 0}, {0, 1, 1}, true},

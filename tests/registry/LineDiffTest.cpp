@@ -74,8 +74,9 @@ TEST(LineDiff, LabelsAreVerbatim) {
 std::pair<std::string, std::string> twoChanges(int gap) {
     std::string a = "1\n2\n3\n4\nA\n", b = "1\n2\n3\n4\nX\n";
     for (int i = 0; i < gap; ++i) {
-        a += "g" + std::to_string(i) + "\n";
-        b += "g" + std::to_string(i) + "\n";
+        const std::string line = std::string("g").append(std::to_string(i)).append("\n");
+        a += line;
+        b += line;
     }
     a += "B\n5\n6\n7\n8\n";
     b += "Y\n5\n6\n7\n8\n";
