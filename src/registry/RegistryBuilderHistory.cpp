@@ -49,9 +49,9 @@ RegistryIndexEntry RegistryBuilder::entry(const std::string& id, const std::stri
 std::vector<ManifestChange> RegistryBuilder::mergedChangelog(const RegistryItemSource& item,
                                                              const RegistryIndex* previous) const {
     std::vector<ManifestChange> changelog{ManifestChange{version, date, item.changes}};
-    const RegistryIndexEntry* entry = previous ? previous->item(item.id) : nullptr;
-    if (!entry || UnicodeText::canonicallyEqual(entry->latest, version)) return changelog;
-    const RegistryIndexVersion* latest = entry->version(entry->latest);
+    const RegistryIndexEntry* published = previous ? previous->item(item.id) : nullptr;
+    if (!published || UnicodeText::canonicallyEqual(published->latest, version)) return changelog;
+    const RegistryIndexVersion* latest = published->version(published->latest);
     if (!latest) return changelog;
     try {
         // The previous index is not validated: its path must not lead out of the registry.
