@@ -24,24 +24,28 @@ std::vector<corvel::RegistryItemSource> components() {
         for (int f = 0; f < 10; ++f) {
             std::string data;
             for (int line = 0; line < 60; ++line)
-                data += "    let value" + std::to_string(line) + " = \"" + id + " file " + std::to_string(f) + "\"\n";
-            files.push_back({"Sources/Component" + std::to_string(c) + "/File" + std::to_string(f) + ".swift", data});
+                data += "    let value" + std::to_string(line) + " = \"" + id + " file " + std::to_string(f) +
+                        "\"\n";
+            files.push_back(
+                {"Sources/Component" + std::to_string(c) + "/File" + std::to_string(f) + ".swift", data});
         }
         std::vector<std::string> dependencies;
-        if (c > 0) dependencies.push_back("component-" + std::to_string(c - 1));
+        if (c > 0)
+            dependencies.push_back("component-" + std::to_string(c - 1));
         items.emplace_back(id, "Component " + std::to_string(c), "custom-velin", "containers", "A component.",
-                           dependencies, std::vector<std::string>{}, files, std::vector<std::string>{"Component"},
-                           std::vector<corvel::ManifestExample>{}, std::vector<std::string>{},
-                           std::vector<std::string>{"First release."});
+                           dependencies, std::vector<std::string>{}, files,
+                           std::vector<std::string>{"Component"}, std::vector<corvel::ManifestExample>{},
+                           std::vector<std::string>{}, std::vector<std::string>{"First release."});
     }
     return items;
 }
 
 class Directory {
-public:
+  public:
     Directory() {
         std::string pattern = (fs::temp_directory_path() / "corvel-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+        if (::mkdtemp(pattern.data()) == nullptr)
+            throw std::runtime_error("mkdtemp failed");
         path_ = pattern;
     }
     ~Directory() {
@@ -50,7 +54,7 @@ public:
     }
     const fs::path& path() const { return path_; }
 
-private:
+  private:
     fs::path path_;
 };
 
@@ -68,7 +72,8 @@ void FirstBuild(benchmark::State& state) {
         fs::remove_all(root);
         state.ResumeTiming();
         const auto report = builder(root).build(items, {}, std::nullopt);
-        if (report.written.size() != items.size()) state.SkipWithError("not every component was written");
+        if (report.written.size() != items.size())
+            state.SkipWithError("not every component was written");
     }
 }
 BENCHMARK(FirstBuild)->Unit(benchmark::kMillisecond);
@@ -80,7 +85,8 @@ void RebuildWithNothingChanged(benchmark::State& state) {
     builder(root).build(items, {}, std::nullopt);
     for (auto _ : state) {
         const auto report = builder(root).build(items, {}, std::nullopt);
-        if (report.unchanged.size() != items.size()) state.SkipWithError("a component was not found unchanged");
+        if (report.unchanged.size() != items.size())
+            state.SkipWithError("a component was not found unchanged");
     }
 }
 BENCHMARK(RebuildWithNothingChanged)->Unit(benchmark::kMillisecond);

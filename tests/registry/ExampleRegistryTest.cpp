@@ -33,7 +33,8 @@ ComponentManifest manifestAt(const RegistryIndexVersion& row) {
 
 std::set<std::string> paths(const ComponentManifest& manifest) {
     std::set<std::string> result;
-    for (const auto& file : manifest.files) result.insert(file.path);
+    for (const auto& file : manifest.files)
+        result.insert(file.path);
     return result;
 }
 
@@ -44,8 +45,8 @@ TEST(ExampleRegistry, IsSignedWithTheKeyOfThisBuild) {
 }
 
 TEST(ExampleRegistry, EveryPublishedDocumentMatchesItsChecksums) {
-    const RegistryIndex index =
-        RegistryJSON::decode<RegistryIndex>(readFile(root / "registry.json"), "index", RegistryJSON::maximumDocumentBytes);
+    const RegistryIndex index = RegistryJSON::decode<RegistryIndex>(readFile(root / "registry.json"), "index",
+                                                                    RegistryJSON::maximumDocumentBytes);
     RegistryValidator::validate(index);
     ASSERT_EQ(index.items.size(), 4u);
     for (const auto& entry : index.items) {
@@ -65,15 +66,16 @@ TEST(ExampleRegistry, EveryPublishedDocumentMatchesItsChecksums) {
 }
 
 TEST(ExampleRegistry, SecondReleaseChangesAddsAndDropsAFile) {
-    const RegistryIndex index =
-        RegistryJSON::decode<RegistryIndex>(readFile(root / "registry.json"), "index", RegistryJSON::maximumDocumentBytes);
+    const RegistryIndex index = RegistryJSON::decode<RegistryIndex>(readFile(root / "registry.json"), "index",
+                                                                    RegistryJSON::maximumDocumentBytes);
     const RegistryIndexEntry& button = *index.item("velin-button");
     const ComponentManifest first = manifestAt(*button.version("1.0.0"));
     const ComponentManifest second = manifestAt(*button.version("1.1.0"));
 
     std::set<std::string> dropped, added, changed;
     for (const auto& path : paths(first))
-        if (!paths(second).count(path)) dropped.insert(path);
+        if (!paths(second).count(path))
+            dropped.insert(path);
     for (const auto& file : second.files) {
         if (!paths(first).count(file.path))
             added.insert(file.path);

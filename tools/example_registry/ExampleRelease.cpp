@@ -14,7 +14,8 @@ std::string readExample(const std::filesystem::path& examples, const std::string
     RegistryPath::validate(path);
     std::string bytes = RegularFile::read(examples / path, RegularFile::FinalLink::follow, limit);
     const auto seen = static_cast<int64_t>(bytes.size());
-    if (seen > limit) throw RegistryError::tooLarge(path, StoredFile::sizeOnDisk(examples / path, seen), limit);
+    if (seen > limit)
+        throw RegistryError::tooLarge(path, StoredFile::sizeOnDisk(examples / path, seen), limit);
     return bytes;
 }
 
@@ -59,8 +60,8 @@ Theme Theme::decode(const JSONDecoder& json) {
 }
 
 Release Release::decode(const JSONDecoder& json) {
-    return {json.requiredString("version"), json.requiredString("date"), json.required<std::vector<Item>>("items"),
-            json.required<std::vector<Theme>>("themes")};
+    return {json.requiredString("version"), json.requiredString("date"),
+            json.required<std::vector<Item>>("items"), json.required<std::vector<Theme>>("themes")};
 }
 
 Publisher readPublisher(const std::filesystem::path& examples) {
@@ -74,10 +75,11 @@ Release readRelease(const std::filesystem::path& examples, const std::string& pa
 RegistryItemSource itemSource(const std::filesystem::path& examples, const Item& item) {
     std::vector<RegistryItemSource::File> files;
     for (const auto& path : item.files)
-        files.push_back({path, readExample(examples, item.source + "/" + path, RegistryJSON::maximumFileBytes)});
-    return RegistryItemSource(item.id, item.name, item.kind, item.category, item.description, item.dependencies,
-                              item.frameworks, std::move(files), item.symbols, item.examples, item.accessibility,
-                              item.changes);
+        files.push_back(
+            {path, readExample(examples, item.source + "/" + path, RegistryJSON::maximumFileBytes)});
+    return RegistryItemSource(item.id, item.name, item.kind, item.category, item.description,
+                              item.dependencies, item.frameworks, std::move(files), item.symbols,
+                              item.examples, item.accessibility, item.changes);
 }
 
 RegistryThemeSource themeSource(const std::filesystem::path& examples, const Theme& theme) {

@@ -27,14 +27,18 @@ void publish(const std::filesystem::path& examples, const std::filesystem::path&
     for (const auto& path : publisher.releases) {
         const example::Release release = example::readRelease(examples, path);
         std::vector<RegistryItemSource> items;
-        for (const auto& item : release.items) items.push_back(example::itemSource(examples, item));
+        for (const auto& item : release.items)
+            items.push_back(example::itemSource(examples, item));
         std::vector<RegistryThemeSource> themes;
-        for (const auto& theme : release.themes) themes.push_back(example::themeSource(examples, theme));
-        const RegistryBuilder builder(output, publisher.name, publisher.homepage, publisher.license, release.version,
-                                      release.date, publisher.platforms, publisher.minimumOS, false);
+        for (const auto& theme : release.themes)
+            themes.push_back(example::themeSource(examples, theme));
+        const RegistryBuilder builder(output, publisher.name, publisher.homepage, publisher.license,
+                                      release.version, release.date, publisher.platforms, publisher.minimumOS,
+                                      false);
         builder.build(items, themes, key);
     }
-    if (publicKeyFile.has_parent_path()) std::filesystem::create_directories(publicKeyFile.parent_path());
+    if (publicKeyFile.has_parent_path())
+        std::filesystem::create_directories(publicKeyFile.parent_path());
     corvel::AtomicFile::write(publicKeyFile, RegistrySignature::publicKey(key) + "\n");
 }
 
@@ -42,7 +46,8 @@ void publish(const std::filesystem::path& examples, const std::filesystem::path&
 
 int main(int argc, char** argv) {
     if (argc != 4) {
-        std::cerr << "usage: publish_example_registry <examples/registry> <output directory> <public key file>\n";
+        std::cerr
+            << "usage: publish_example_registry <examples/registry> <output directory> <public key file>\n";
         return 2;
     }
     try {
