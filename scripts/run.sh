@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds corvel, publishes the example registry and
-# runs corvel.
+# Installs what is missing, builds corvel, publishes the example registry, and
+# sets up a fresh Swift package with its first component from that registry.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -9,4 +9,19 @@ cmake --build build/release -j "$(nproc)" --target corvel example_registry
 # Every build publishes the example registry afresh, signed with a new key.
 echo "Example registry: $PWD/build/release/example-registry"
 echo "Its public key: $(cat build/release/example-registry.pub)"
-build/release/corvel --help
+
+# A new Swift package with one target, initialised and given its first component.
+corvel=$PWD/build/release/corvel
+demo=$PWD/build/release/demo-app
+rm -rf "$demo"
+mkdir -p "$demo/Sources/DemoApp"
+printf '%s\n' '// swift-tools-version:6.0' 'import PackageDescription' '' \
+  'let package = Package(name: "DemoApp", targets: [.executableTarget(name: "DemoApp")])' >"$demo/Package.swift"
+cd "$demo"
+echo
+echo "\$ cd $demo"
+echo "\$ corvel init --registry ../example-registry --public-key <its public key>"
+"$corvel" init --registry ../example-registry --public-key "$(cat ../example-registry.pub)"
+echo
+echo "\$ corvel add velin-button --version 1.0.0"
+"$corvel" add velin-button --version 1.0.0
