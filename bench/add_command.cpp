@@ -34,7 +34,11 @@ void shell(const std::string& command) {
     if (std::system(command.c_str()) != 0) throw std::runtime_error("failed: " + command);
 }
 
-std::string quoted(const fs::path& path) { return "'" + path.string() + "'"; }
+std::string quoted(const fs::path& path) {
+    std::string text(1, '\'');
+    text.append(path.string()).push_back('\'');
+    return text;
+}
 
 /// A registry, an initialised project and one with everything installed.
 struct Setup {
@@ -48,11 +52,13 @@ struct Setup {
                 data.resize(fileBytes, 'x');
                 files.push_back({"Part" + std::to_string(c) + "/File" + std::to_string(f) + ".swift", data});
             }
-            items.emplace_back(id(c), "Part " + std::to_string(c), "primitive", std::nullopt, "A part.",
+            std::string name = "Part ";
+            name.append(std::to_string(c));
+            items.emplace_back(id(c), name, "primitive", std::nullopt, "A part.",
                                std::vector<std::string>{}, std::vector<std::string>{}, std::move(files),
                                std::vector<std::string>{}, std::vector<ManifestExample>{}, std::vector<std::string>{},
                                std::vector<std::string>{"First."});
-            ids += " " + id(c);
+            ids.append(" ").append(id(c));
         }
         RegistryBuilder(directory / "registry", "Bench", "https://example.invalid", "MIT", "1.0.0", "2026-01-01",
                         {"iOS"}, {{"iOS", "26.0"}}, false)
