@@ -24,14 +24,18 @@ constexpr std::size_t fileBytes = 2048;
 
 fs::path freshDirectory() {
     std::string pattern = (fs::temp_directory_path() / "corvel-bench-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    if (::mkdtemp(pattern.data()) == nullptr)
+        throw std::runtime_error("mkdtemp failed");
     return pattern;
 }
 
-std::string id(int index) { return "part-" + std::to_string(index); }
+std::string id(int index) {
+    return "part-" + std::to_string(index);
+}
 
 void shell(const std::string& command) {
-    if (std::system(command.c_str()) != 0) throw std::runtime_error("failed: " + command);
+    if (std::system(command.c_str()) != 0)
+        throw std::runtime_error("failed: " + command);
 }
 
 std::string quoted(const fs::path& path) {
@@ -54,18 +58,19 @@ struct Setup {
             }
             std::string name = "Part ";
             name.append(std::to_string(c));
-            items.emplace_back(id(c), name, "primitive", std::nullopt, "A part.",
-                               std::vector<std::string>{}, std::vector<std::string>{}, std::move(files),
-                               std::vector<std::string>{}, std::vector<ManifestExample>{}, std::vector<std::string>{},
+            items.emplace_back(id(c), name, "primitive", std::nullopt, "A part.", std::vector<std::string>{},
+                               std::vector<std::string>{}, std::move(files), std::vector<std::string>{},
+                               std::vector<ManifestExample>{}, std::vector<std::string>{},
                                std::vector<std::string>{"First."});
             ids.append(" ").append(id(c));
         }
-        RegistryBuilder(directory / "registry", "Bench", "https://example.invalid", "MIT", "1.0.0", "2026-01-01",
-                        {"iOS"}, {{"iOS", "26.0"}}, false)
+        RegistryBuilder(directory / "registry", "Bench", "https://example.invalid", "MIT", "1.0.0",
+                        "2026-01-01", {"iOS"}, {{"iOS", "26.0"}}, false)
             .build(items, {}, std::nullopt);
         fs::create_directories(directory / "empty/Sources/App");
         shell("echo '// swift-tools-version:6.0' > " + quoted(directory / "empty/Package.swift"));
-        shell(quoted(corvel) + " --cwd " + quoted(directory / "empty") + " init --registry ../registry >/dev/null");
+        shell(quoted(corvel) + " --cwd " + quoted(directory / "empty") +
+              " init --registry ../registry >/dev/null");
         fs::copy(directory / "empty", directory / "installed", fs::copy_options::recursive);
         shell(quoted(corvel) + " --cwd " + quoted(directory / "installed") + " add" + ids + " >/dev/null");
     }

@@ -19,12 +19,18 @@ Command notBuilt(const std::string& word) {
 
 const std::map<std::string, Command>& table() {
     static const std::map<std::string, Command> commands = {
-        {"init", Commands::initialize},       {"list", notBuilt("list")},
-        {"info", notBuilt("info")},       {"add", [](const CommandContext& c) { return Commands::add(c, false); }},
-        {"update", [](const CommandContext& c) { return Commands::add(c, true); }},   {"remove", notBuilt("remove")},
-        {"diff", notBuilt("diff")},       {"verify", notBuilt("verify")},
-        {"doctor", notBuilt("doctor")},   {"theme add", notBuilt("theme add")},
-        {"theme list", notBuilt("theme list")}, {"export", notBuilt("export")},
+        {"init", Commands::initialize},
+        {"list", notBuilt("list")},
+        {"info", notBuilt("info")},
+        {"add", [](const CommandContext& c) { return Commands::add(c, false); }},
+        {"update", [](const CommandContext& c) { return Commands::add(c, true); }},
+        {"remove", notBuilt("remove")},
+        {"diff", notBuilt("diff")},
+        {"verify", notBuilt("verify")},
+        {"doctor", notBuilt("doctor")},
+        {"theme add", notBuilt("theme add")},
+        {"theme list", notBuilt("theme list")},
+        {"export", notBuilt("export")},
     };
     return commands;
 }

@@ -23,7 +23,8 @@ const char* const kUnauthenticatedNote =
     "index itself is not authenticated.\n";
 
 std::string versionText(const ItemPlan& item) {
-    if (!item.fromVersion || *item.fromVersion == item.toVersion) return item.toVersion;
+    if (!item.fromVersion || *item.fromVersion == item.toVersion)
+        return item.toVersion;
     return *item.fromVersion + " \u2192 " + item.toVersion;
 }
 
@@ -34,7 +35,8 @@ std::string describe(const InstallPlan& plan) {
         text += CommandSteps::padOrCut(rawValue(item.action), 10) + " " + item.id + " " + versionText(item) +
                 (item.requested ? "" : "  (dependency)") + "\n";
         for (const FilePlan& file : item.files) {
-            if (file.action == FilePlan::Action::unchanged) continue;
+            if (file.action == FilePlan::Action::unchanged)
+                continue;
             text += "    " + CommandSteps::padOrCut(rawValue(file.action), 14) + " " + file.path + "\n";
         }
     }
@@ -43,25 +45,29 @@ std::string describe(const InstallPlan& plan) {
 
 // The roots the planner starts from; each id given to update must be installed.
 std::vector<std::string> roots(const ParsedArguments& arguments, bool update, const ProjectLock& lock) {
-    if (!update) return arguments.positionals;
+    if (!update)
+        return arguments.positionals;
     if (arguments.positionals.empty()) {
         std::vector<std::string> requested;
         for (const LockedItem& item : lock.items)
-            if (item.requested) requested.push_back(item.id);
+            if (item.requested)
+                requested.push_back(item.id);
         return requested;
     }
     for (const std::string& id : arguments.positionals) {
-        if (lock.item(id) != nullptr) continue;
+        if (lock.item(id) != nullptr)
+            continue;
         const std::string shown = RegistryText::clip(id, 120);
-        throw CLIError("not_installed", "\"" + shown + "\" is not installed.", "Use `corvel add " + shown + "`.",
-                       std::nullopt, ExitCode::notFound);
+        throw CLIError("not_installed", "\"" + shown + "\" is not installed.",
+                       "Use `corvel add " + shown + "`.", std::nullopt, ExitCode::notFound);
     }
     return arguments.positionals;
 }
 
 JSONValue itemsJSON(const InstallPlan& plan) {
     JSONValue::Array items;
-    for (const ItemPlan& item : plan.items) items.push_back(item.toJSON());
+    for (const ItemPlan& item : plan.items)
+        items.push_back(item.toJSON());
     return JSONValue(std::move(items));
 }
 
@@ -69,12 +75,15 @@ std::string incomingSection(const InstallPlan& plan) {
     std::vector<std::string> paths;
     for (const ItemPlan& item : plan.items)
         for (const FilePlan& file : item.files)
-            if (file.action == FilePlan::Action::incoming) paths.push_back(file.path);
-    if (paths.empty()) return "";
+            if (file.action == FilePlan::Action::incoming)
+                paths.push_back(file.path);
+    if (paths.empty())
+        return "";
     const auto count = static_cast<int64_t>(paths.size());
-    std::string text = "\nKept your version of " + std::to_string(count) + " file" + CommandSteps::plural(count) +
-                       ". Merge by hand, then delete the .incoming copies:\n";
-    for (const std::string& path : paths) text += "  " + path + ".incoming\n";
+    std::string text = "\nKept your version of " + std::to_string(count) + " file" +
+                       CommandSteps::plural(count) + ". Merge by hand, then delete the .incoming copies:\n";
+    for (const std::string& path : paths)
+        text += "  " + path + ".incoming\n";
     return text;
 }
 
@@ -100,7 +109,8 @@ CommandOutput add(const CommandContext& context, bool update) {
     const std::optional<std::string> version = arguments.option("version");
     const bool overwrite = arguments.flag("overwrite");
     const bool writeIncoming = arguments.flag("write-incoming");
-    if (version && chosen.size() != 1) throw CommandSteps::usage("--version applies to exactly one component.");
+    if (version && chosen.size() != 1)
+        throw CommandSteps::usage("--version applies to exactly one component.");
     if (overwrite && writeIncoming)
         throw CommandSteps::usage("--overwrite and --write-incoming are mutually exclusive.");
 
@@ -110,7 +120,8 @@ CommandOutput add(const CommandContext& context, bool update) {
 
     const bool dryRun = arguments.flag("dry-run");
     std::string text = CommandSteps::recoveryLine(recovered) + describe(plan);
-    if (!client.isAuthenticated() && !dryRun && !plan.isNoOp()) text += kUnauthenticatedNote;
+    if (!client.isAuthenticated() && !dryRun && !plan.isNoOp())
+        text += kUnauthenticatedNote;
     JSONValue::Object json = {
         {"items", itemsJSON(plan)},
         {"dryRun", dryRun},
@@ -120,10 +131,12 @@ CommandOutput add(const CommandContext& context, bool update) {
 
     if (dryRun) {
         std::vector<std::string> conflicts;
-        for (const auto& conflict : plan.conflicts) conflicts.push_back(conflict.path);
+        for (const auto& conflict : plan.conflicts)
+            conflicts.push_back(conflict.path);
         if (!conflicts.empty()) {
             text += "\nConflicts would stop this operation:\n";
-            for (const std::string& path : conflicts) text += "  " + path + "\n";
+            for (const std::string& path : conflicts)
+                text += "  " + path + "\n";
         }
         text += CommandSteps::dryRunLine;
         json["conflicts"] = JSONValue::strings(conflicts);

@@ -19,7 +19,8 @@ ProjectLock readLock(const CommandContext& context, const std::string& registry,
 }
 
 std::string recoveryLine(int64_t count) {
-    if (count < 1) return "";
+    if (count < 1)
+        return "";
     return "Recovered " + std::to_string(count) + " interrupted operation" + plural(count) +
            ": the project was restored to its previous state.\n";
 }
@@ -34,7 +35,8 @@ std::string padOrCut(std::string_view text, std::size_t width) {
         const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
         // Scalars above U+FFFF take two UTF-16 units (a surrogate pair).
         const std::size_t needed = length == 4 ? 2 : 1;
-        if (units + needed > width) break;
+        if (units + needed > width)
+            break;
         out.append(valid, at, length);
         units += needed;
         at += length;
@@ -46,12 +48,15 @@ std::string padOrCut(std::string_view text, std::size_t width) {
 std::string joined(const std::vector<std::string>& parts, std::string_view separator) {
     std::string out;
     for (std::size_t i = 0; i < parts.size(); ++i) {
-        if (i > 0) out += separator;
+        if (i > 0)
+            out += separator;
         out += parts[i];
     }
     return out;
 }
 
-CLIError usage(std::string message) { return CLIError::usage(std::move(message), "Run `corvel --help`."); }
+CLIError usage(std::string message) {
+    return CLIError::usage(std::move(message), "Run `corvel --help`.");
+}
 
 } // namespace corvel::CommandSteps

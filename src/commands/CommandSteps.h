@@ -33,7 +33,9 @@ std::string recoveryLine(int64_t count);
 std::string padOrCut(std::string_view text, std::size_t width);
 
 /// "s" unless the count is exactly 1.
-inline const char* plural(int64_t count) { return count == 1 ? "" : "s"; }
+inline const char* plural(int64_t count) {
+    return count == 1 ? "" : "s";
+}
 
 /// The parts with `separator` between them.
 std::string joined(const std::vector<std::string>& parts, std::string_view separator);

@@ -29,7 +29,8 @@ std::string report(const ProjectConfig& config, const ProjectDetection& detectio
     text += "  registry: " + config.registry + "\n";
     if (!detection.notes.empty()) {
         text += "\nIntegration:\n";
-        for (const auto& note : detection.notes) text += "  - " + note + "\n";
+        for (const auto& note : detection.notes)
+            text += "  - " + note + "\n";
     }
     text += "\nNext: corvel add velin-button\n";
     return text;
@@ -48,7 +49,8 @@ CommandOutput initialize(const CommandContext& context) {
     const ProjectDetection detection = ProjectDetection::detect(project.root());
 
     std::optional<std::string> sourcesPath = arguments.option("path");
-    if (!sourcesPath) sourcesPath = detection.suggestedSourcesPath;
+    if (!sourcesPath)
+        sourcesPath = detection.suggestedSourcesPath;
     if (!sourcesPath)
         throw CLIError("ambiguous_project", "The place for VelinKit sources cannot be chosen automatically.",
                        CommandSteps::joined(detection.notes, " "), std::nullopt, ExitCode::usage);

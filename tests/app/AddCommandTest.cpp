@@ -26,7 +26,8 @@ const std::string kHelp = "hint: Run `corvel --help`.\n";
 struct Installed : test::CommandFixture {
     Installed() {
         publish("1.0.0", {test::component("velin-core", {{"Core/Tokens.swift", "let a = 1\n"}}),
-                          test::component("velin-button", {{"Button/Button.swift", "struct B {}\n"}}, {"velin-core"})});
+                          test::component("velin-button", {{"Button/Button.swift", "struct B {}\n"}},
+                                          {"velin-core"})});
         EXPECT_EQ(run({"init", "--registry", "../registry"}).exitCode, 0);
     }
 };
@@ -51,31 +52,71 @@ TEST(AddCommand, EarlyEndsAndRefusalsChangeNothing) {
          lockText("{\"schemaVersion\":1,\"registry\":\"x\",\"themes\":[],\"items\":[{\"id\":\"velin-core\","
                   "\"version\":\"1.0.0\",\"kind\":\"primitive\",\"requested\":false,\"dependencies\":[],"
                   "\"digest\":\"d\",\"files\":[]}]}"),
-         {"update", "--version", "9.9.9"}, 0, "Nothing is installed.\n", ""},
-        {"update of a component not installed", nothing, {"update", "velin-button", "--dry-run"}, 6, "",
+         {"update", "--version", "9.9.9"},
+         0,
+         "Nothing is installed.\n",
+         ""},
+        {"update of a component not installed",
+         nothing,
+         {"update", "velin-button", "--dry-run"},
+         6,
+         "",
          "error: \"velin-button\" is not installed.\nhint: Use `corvel add velin-button`.\n"},
-        {"version with two roots", nothing, {"add", "velin-button", "velin-button", "--version", "1.0.0"}, 2, "",
+        {"version with two roots",
+         nothing,
+         {"add", "velin-button", "velin-button", "--version", "1.0.0"},
+         2,
+         "",
          "error: --version applies to exactly one component.\n" + kHelp},
-        {"version with no root", nothing, {"update", "velin-x", "--version", "1.0.0"}, 6, "",
+        {"version with no root",
+         nothing,
+         {"update", "velin-x", "--version", "1.0.0"},
+         6,
+         "",
          "error: \"velin-x\" is not installed.\nhint: Use `corvel add velin-x`.\n"},
-        {"both ways past a conflict", nothing, {"add", "velin-button", "--overwrite", "--write-incoming"}, 2, "",
+        {"both ways past a conflict",
+         nothing,
+         {"add", "velin-button", "--overwrite", "--write-incoming"},
+         2,
+         "",
          "error: --overwrite and --write-incoming are mutually exclusive.\n" + kHelp},
-        {"invalid identifier", nothing, {"add", "Velin_Button"}, 2, "",
-         "error: \"Velin_Button\" is not a valid identifier (lower-case letters, digits and single hyphens, at most "
+        {"invalid identifier",
+         nothing,
+         {"add", "Velin_Button"},
+         2,
+         "",
+         "error: \"Velin_Button\" is not a valid identifier (lower-case letters, digits and single hyphens, "
+         "at most "
          "64 characters).\n"},
-        {"unknown component", nothing, {"add", "velin-slider"}, 6, "",
+        {"unknown component",
+         nothing,
+         {"add", "velin-slider"},
+         6,
+         "",
          "error: \"velin-slider\" is not in the registry.\n"},
-        {"lock that cannot be read", [](const test::CommandFixture& f) {
+        {"lock that cannot be read",
+         [](const test::CommandFixture& f) {
              fs::create_symlink("corvel.lock.json", f.project / "corvel.lock.json");
          },
-         {"add", "velin-button"}, 1, "",
-         "error: corvel.lock.json exists but could not be read (Too many levels of symbolic links). Nothing was "
+         {"add", "velin-button"},
+         1,
+         "",
+         "error: corvel.lock.json exists but could not be read (Too many levels of symbolic links). Nothing "
+         "was "
          "changed.\n"},
         {"lock that is not JSON", lockText("{"), {"update"}, 7, "", ""},
-        {"registry directory missing", nothing, {"add", "velin-button", "--registry", "nowhere"}, 6, "",
+        {"registry directory missing",
+         nothing,
+         {"add", "velin-button", "--registry", "nowhere"},
+         6,
+         "",
          "error: The registry directory \"nowhere\" does not exist.\n"},
-        {"no configuration", [](const test::CommandFixture& f) { fs::remove(f.project / "corvel.json"); },
-         {"add", "velin-button"}, 6, "", ""},
+        {"no configuration",
+         [](const test::CommandFixture& f) { fs::remove(f.project / "corvel.json"); },
+         {"add", "velin-button"},
+         6,
+         "",
+         ""},
     };
     for (const auto& c : cases) {
         Installed f;
@@ -105,8 +146,10 @@ TEST(AddCommand, EarlyEndsAndRefusalsChangeNothing) {
 TEST(AddCommand, JsonResultAndAnAuthenticatedIndex) {
     test::CommandFixture f;
     const std::string key = RegistrySignature::generatePrivateKey();
-    f.publish("1.0.0", {test::component("velin-core", {{"Core/A.swift", "a\n"}, {"Core/B.swift", "b\n"}})}, key);
-    ASSERT_EQ(f.run({"init", "--registry", "../registry", "--public-key", RegistrySignature::publicKey(key)}).exitCode,
+    f.publish("1.0.0", {test::component("velin-core", {{"Core/A.swift", "a\n"}, {"Core/B.swift", "b\n"}})},
+              key);
+    ASSERT_EQ(f.run({"init", "--registry", "../registry", "--public-key", RegistrySignature::publicKey(key)})
+                  .exitCode,
               0);
     f.write(kit("Core/B.swift"), "b\n"); // already the registry's file
     f.write(kit("Core/A.swift"), "mine\n");
@@ -118,27 +161,34 @@ TEST(AddCommand, JsonResultAndAnAuthenticatedIndex) {
         });
     };
     const auto item = [&](const std::string& first) {
-        return JSONValue::object({{"action", "install"}, {"files", files(first)}, {"id", "velin-core"},
-                                  {"name", "Name of velin-core"}, {"requested", true}, {"toVersion", "1.0.0"}});
+        return JSONValue::object({{"action", "install"},
+                                  {"files", files(first)},
+                                  {"id", "velin-core"},
+                                  {"name", "Name of velin-core"},
+                                  {"requested", true},
+                                  {"toVersion", "1.0.0"}});
     };
     CLIOutcome outcome = f.run({"add", "velin-core", "--dry-run", "--json"});
     EXPECT_EQ(outcome.exitCode, 3);
     EXPECT_EQ(outcome.standardOutput,
               CLI::encode(JSONValue::object(
-                  {{"command", "add"}, {"ok", false},
-                   {"result", JSONValue::object({{"applied", false}, {"authenticated", true},
+                  {{"command", "add"},
+                   {"ok", false},
+                   {"result", JSONValue::object({{"applied", false},
+                                                 {"authenticated", true},
                                                  {"conflicts", JSONValue::strings({kit("Core/A.swift")})},
-                                                 {"dryRun", true}, {"items", JSONValue::Array{item("conflict")}}})}})));
+                                                 {"dryRun", true},
+                                                 {"items", JSONValue::Array{item("conflict")}}})}})));
 
     // With a key there is no note about an unauthenticated index.
     outcome = f.run({"add", "velin-core", "--overwrite"});
     EXPECT_EQ(outcome.exitCode, 0) << outcome.standardError;
-    EXPECT_EQ(outcome.standardOutput, "install    velin-core 1.0.0\n    overwrite      " + kit("Core/A.swift") +
-                                          "\n\nDone. corvel.lock.json updated.\n");
+    EXPECT_EQ(outcome.standardOutput, "install    velin-core 1.0.0\n    overwrite      " +
+                                          kit("Core/A.swift") + "\n\nDone. corvel.lock.json updated.\n");
 
     // A wrong key stops before anything is planned.
-    outcome = f.run({"update", "--json", "--public-key", RegistrySignature::publicKey(
-                                                             RegistrySignature::generatePrivateKey())});
+    outcome = f.run({"update", "--json", "--public-key",
+                     RegistrySignature::publicKey(RegistrySignature::generatePrivateKey())});
     EXPECT_EQ(outcome.exitCode, 4) << outcome.standardOutput;
     EXPECT_NE(outcome.standardOutput.find("\"signature_invalid\""), std::string::npos);
 }
@@ -147,7 +197,8 @@ TEST(AddCommand, PlanWithNothingToDoStillRecordsAnotherRegistry) {
     Installed f;
     ASSERT_EQ(f.run({"add", "velin-button"}).exitCode, 0);
     fs::copy(f.registry, f.temp / "mirror", fs::copy_options::recursive);
-    const std::string unchanged = "unchanged  velin-core 1.0.0  (dependency)\nunchanged  velin-button 1.0.0\n";
+    const std::string unchanged =
+        "unchanged  velin-core 1.0.0  (dependency)\nunchanged  velin-button 1.0.0\n";
 
     CLIOutcome outcome = f.run({"update", "--registry", "../mirror", "--json"});
     EXPECT_EQ(outcome.exitCode, 0);
@@ -165,7 +216,9 @@ TEST(AddCommand, WaitsForTheProjectLockAndAnInterruptionEndsTheWait) {
     Installed f;
     auto held = std::make_optional(ProjectDirectoryLock::acquire(Project(f.project), nullptr));
     const auto token = std::make_shared<CancellationToken>();
-    auto waiting = std::async(std::launch::async, [&] { return f.run({"add", "velin-button"}, std::nullopt, token); });
+    auto waiting = std::async(std::launch::async, [&] {
+        return f.run({"add", "velin-button"}, std::nullopt, token);
+    });
     EXPECT_EQ(waiting.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout);
     token->cancel();
     ASSERT_EQ(waiting.wait_for(std::chrono::seconds(10)), std::future_status::ready);

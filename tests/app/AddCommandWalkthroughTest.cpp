@@ -23,11 +23,13 @@ const std::string kNote =
 const std::string kDone = "\nDone. corvel.lock.json updated.\n";
 const std::string kHint =
     "Merge by hand: re-run with --write-incoming to get the registry version next to each file as "
-    "<file>.incoming. Or re-run with --overwrite to replace them (the current content is saved as <file>.orig).";
+    "<file>.incoming. Or re-run with --overwrite to replace them (the current content is saved as "
+    "<file>.orig).";
 
 const std::string kButton1 = "struct Button {\n    var title: String\n}\n";
 const std::string kButton2 = "struct Button {\n    var title: String\n    var role: Role\n}\n";
-const std::string kButton3 = "struct Button {\n    var title: String\n    var role: Role\n    var size: Size\n}\n";
+const std::string kButton3 =
+    "struct Button {\n    var title: String\n    var role: Role\n    var size: Size\n}\n";
 const std::string kMine = "struct Button {\n    var title: String // mine\n}\n";
 const std::string kTokens = "let spacing = 8\n";
 
@@ -48,7 +50,8 @@ CLIOutcome sweepInjectedFailures(const test::CommandFixture& f, const std::vecto
             return outcome;
         }
         EXPECT_EQ(outcome.exitCode, 1) << outcome.standardError;
-        EXPECT_EQ(outcome.standardError, "error: Injected failure after " + std::to_string(after) + " changes.\n");
+        EXPECT_EQ(outcome.standardError,
+                  "error: Injected failure after " + std::to_string(after) + " changes.\n");
         EXPECT_EQ(test::snapshot(f.project), before) << "after " << after << " changes";
     }
     ADD_FAILURE() << "no run got through";
@@ -67,9 +70,12 @@ TEST(AddCommand, NewUserWalkthrough) {
     outcome = f.run({"add", "velin-button", "--dry-run"});
     EXPECT_EQ(outcome.exitCode, 0) << outcome.standardError;
     const std::string installPlan = "install    velin-core 1.0.0  (dependency)\n"
-                                    "    create         " + kit("Core/Tokens.swift") + "\n"
+                                    "    create         " +
+                                    kit("Core/Tokens.swift") +
+                                    "\n"
                                     "install    velin-button 1.0.0\n"
-                                    "    create         " + kit("Button/Button.swift") + "\n";
+                                    "    create         " +
+                                    kit("Button/Button.swift") + "\n";
     EXPECT_EQ(outcome.standardOutput, installPlan + "\nDry run: nothing was changed.\n");
     EXPECT_EQ(test::snapshot(f.project), initialised);
 
@@ -85,8 +91,8 @@ TEST(AddCommand, NewUserWalkthrough) {
     // The same add again has nothing to do.
     outcome = f.run({"add", "velin-button"});
     EXPECT_EQ(outcome.exitCode, 0);
-    EXPECT_EQ(outcome.standardOutput,
-              "unchanged  velin-core 1.0.0  (dependency)\nunchanged  velin-button 1.0.0\n\nEverything is up to date.\n");
+    EXPECT_EQ(outcome.standardOutput, "unchanged  velin-core 1.0.0  (dependency)\nunchanged  velin-button "
+                                      "1.0.0\n\nEverything is up to date.\n");
 
     // A new release and a local edit: update is refused with the diff.
     publish(f, "1.1.0", kButton2);
@@ -114,9 +120,11 @@ TEST(AddCommand, NewUserWalkthrough) {
 
     // --write-incoming keeps the edit and puts the registry's file beside it.
     outcome = sweepInjectedFailures(f, {"update", "--write-incoming"});
-    EXPECT_EQ(outcome.standardOutput, updatePlan + "    incoming       " + path + "\n" + kNote +
-                                          "\nKept your version of 1 file. Merge by hand, then delete the .incoming "
-                                          "copies:\n  " + path + ".incoming\n" + kDone);
+    EXPECT_EQ(outcome.standardOutput,
+              updatePlan + "    incoming       " + path + "\n" + kNote +
+                  "\nKept your version of 1 file. Merge by hand, then delete the .incoming "
+                  "copies:\n  " +
+                  path + ".incoming\n" + kDone);
     EXPECT_EQ(f.read(path), kMine);
     EXPECT_EQ(f.read(path + ".incoming"), kButton2);
 
@@ -124,8 +132,8 @@ TEST(AddCommand, NewUserWalkthrough) {
     publish(f, "1.2.0", kButton3);
     outcome = sweepInjectedFailures(f, {"update", "velin-button", "--overwrite"});
     EXPECT_EQ(outcome.standardOutput, "update     velin-core 1.1.0 \u2192 1.2.0  (dependency)\n"
-                                      "update     velin-button 1.1.0 \u2192 1.2.0\n    overwrite      " + path +
-                                          "\n" + kNote + kDone);
+                                      "update     velin-button 1.1.0 \u2192 1.2.0\n    overwrite      " +
+                                          path + "\n" + kNote + kDone);
     EXPECT_EQ(f.read(path), kButton3);
     EXPECT_EQ(f.read(path + ".orig"), kMine);
     EXPECT_EQ(f.read(path + ".incoming"), kButton2); // not the update's business

@@ -16,7 +16,8 @@ namespace {
 namespace fs = std::filesystem;
 using Snapshot = std::map<std::string, std::string>;
 
-const std::string kRecovered = "Recovered 1 interrupted operation: the project was restored to its previous state.\n";
+const std::string kRecovered =
+    "Recovered 1 interrupted operation: the project was restored to its previous state.\n";
 
 void replaceProject(const test::CommandFixture& f, const fs::path& from) {
     fs::remove_all(f.project);
@@ -64,14 +65,16 @@ void publish(const test::CommandFixture& f, const std::string& version) {
     const std::string mark = "// " + version + "\n";
     f.publish(version, {test::component("velin-core", {{"Core/Tokens.swift", "let a = 1\n" + mark},
                                                        {"Core/Resources/en.strings", "\"ok\" = \"OK\";\n"}}),
-                        test::component("velin-button", {{"Button/Button.swift", "struct Button {}\n" + mark},
-                                                         {"Button/Style.swift", "struct Style {}\n" + mark}},
+                        test::component("velin-button",
+                                        {{"Button/Button.swift", "struct Button {}\n" + mark},
+                                         {"Button/Style.swift", "struct Style {}\n" + mark}},
                                         {"velin-core"}),
                         test::component("velin-card", {{"Card/Card.swift", "struct Card {}\n" + mark}})});
 }
 
 // The state a command leaves when nothing stops it, worked out in a copy.
-Snapshot finished(const test::CommandFixture& f, const fs::path& pristine, const std::vector<std::string>& arguments) {
+Snapshot finished(const test::CommandFixture& f, const fs::path& pristine,
+                  const std::vector<std::string>& arguments) {
     replaceProject(f, pristine);
     const test::ProcessResult run = test::runBinary(arguments, f.project, environment(f), f.temp.path());
     EXPECT_EQ(run.exitCode, 0) << run.standardError;

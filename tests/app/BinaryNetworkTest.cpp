@@ -29,7 +29,7 @@ namespace fs = std::filesystem;
 
 // A TCP listener on 127.0.0.1 that accepts connections and never answers.
 class SilentListener {
-public:
+  public:
     SilentListener() : socket_(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0)) {
         sockaddr_in address{};
         address.sin_family = AF_INET;
@@ -44,7 +44,8 @@ public:
             const int connection = ::accept4(socket_.get(), nullptr, nullptr, SOCK_CLOEXEC);
             if (connection >= 0) {
                 accepted_ = true;
-                while (!stopping_) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                while (!stopping_)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
                 ::close(connection);
             }
         });
@@ -57,11 +58,12 @@ public:
     int port() const { return port_; }
     /// Waits up to five seconds for a connection.
     bool waitForConnection() const {
-        for (int i = 0; i < 500 && !accepted_; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        for (int i = 0; i < 500 && !accepted_; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         return accepted_;
     }
 
-private:
+  private:
     FileDescriptor socket_;
     int port_ = 0;
     std::atomic<bool> accepted_{false};
@@ -86,13 +88,15 @@ TEST(BinaryNetwork, SigintAndSigtermDuringAStalledFetchChangeNothing) {
         ASSERT_EQ(f.run({"init", "--registry", address}).exitCode, 0);
         const auto before = test::snapshot(f.project);
 
-        test::ChildProcess child(CORVEL_BINARY, {"add", "velin-button"}, f.project, environment(f), f.temp.path());
+        test::ChildProcess child(CORVEL_BINARY, {"add", "velin-button"}, f.project, environment(f),
+                                 f.temp.path());
         ASSERT_TRUE(listener.waitForConnection());
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         const auto sent = std::chrono::steady_clock::now();
         child.signal(signal);
         const test::ProcessResult result = child.wait();
-        EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::seconds(5)) << "the time-out ended it";
+        EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::seconds(5))
+            << "the time-out ended it";
         EXPECT_EQ(result.exitCode, 130) << signal;
         EXPECT_EQ(result.standardOutput, "");
         EXPECT_EQ(result.standardError, "error: Interrupted. No change was kept.\n");
@@ -109,37 +113,42 @@ bool trustBundle(const std::string& bundle) {
 
 TEST(BinaryNetwork, InstallsFromAnHttpsRegistryThenOfflineFromTheCache) {
     const fs::path systemBundle = "/etc/ssl/certs/ca-certificates.crt";
-    if (!fs::is_regular_file(systemBundle)) GTEST_SKIP() << "no system CA bundle";
+    if (!fs::is_regular_file(systemBundle))
+        GTEST_SKIP() << "no system CA bundle";
     test::CommandFixture f;
     const std::string key = RegistrySignature::generatePrivateKey();
-    f.publish("1.0.0", {test::component("velin-core", {{"Core/Tokens.swift", "let a = 1\n"}}),
-                        test::component("velin-button", {{"Button/Button.swift", "struct B {}\n"}}, {"velin-core"})},
+    f.publish("1.0.0",
+              {test::component("velin-core", {{"Core/Tokens.swift", "let a = 1\n"}}),
+               test::component("velin-button", {{"Button/Button.swift", "struct B {}\n"}}, {"velin-core"})},
               key);
     test::HttpsTestServer server(f.registry);
     const std::string bundle = (f.temp / "bundle.crt").string();
     test::writeFile(bundle, test::readFile(systemBundle) + "\n" + test::readFile(server.caFile()));
 
-    ASSERT_EQ(f.run({"init", "--registry", server.baseURL(), "--public-key", RegistrySignature::publicKey(key)})
-                  .exitCode,
-              0);
+    ASSERT_EQ(
+        f.run({"init", "--registry", server.baseURL(), "--public-key", RegistrySignature::publicKey(key)})
+            .exitCode,
+        0);
     fs::copy(f.project, f.temp / "second", fs::copy_options::recursive);
 
     test::ChildProcess child(CORVEL_BINARY, {"add", "velin-button"}, f.project, environment(f), f.temp.path(),
                              [&bundle] { return trustBundle(bundle); });
     const test::ProcessResult online = child.wait();
-    if (online.exitCode == 99) GTEST_SKIP() << "no private mount namespace here";
+    if (online.exitCode == 99)
+        GTEST_SKIP() << "no private mount namespace here";
     EXPECT_EQ(online.exitCode, 0) << online.standardError;
-    EXPECT_EQ(online.standardOutput, "install    velin-core 1.0.0  (dependency)\n    create         " +
-                                         test::kit("Core/Tokens.swift") +
-                                         "\ninstall    velin-button 1.0.0\n    create         " +
-                                         test::kit("Button/Button.swift") + "\n\nDone. corvel.lock.json updated.\n");
+    EXPECT_EQ(online.standardOutput,
+              "install    velin-core 1.0.0  (dependency)\n    create         " +
+                  test::kit("Core/Tokens.swift") + "\ninstall    velin-button 1.0.0\n    create         " +
+                  test::kit("Button/Button.swift") + "\n\nDone. corvel.lock.json updated.\n");
     EXPECT_EQ(f.read(test::kit("Button/Button.swift")), "struct B {}\n");
-    EXPECT_NE(f.read("corvel.lock.json").find("\"registry\" : \"" + server.baseURL() + "\""), std::string::npos);
+    EXPECT_NE(f.read("corvel.lock.json").find("\"registry\" : \"" + server.baseURL() + "\""),
+              std::string::npos);
 
     // Another project on the same machine installs the same with the network off.
     server.clearLog();
-    const test::ProcessResult offline =
-        test::runBinary({"add", "velin-button", "--offline"}, f.temp / "second", environment(f), f.temp.path());
+    const test::ProcessResult offline = test::runBinary({"add", "velin-button", "--offline"},
+                                                        f.temp / "second", environment(f), f.temp.path());
     EXPECT_EQ(offline.exitCode, 0) << offline.standardError;
     EXPECT_EQ(offline.standardOutput, online.standardOutput);
     EXPECT_EQ(test::snapshot(f.temp / "second"), test::snapshot(f.project));

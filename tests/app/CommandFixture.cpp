@@ -17,7 +17,8 @@ RegistryItemSource component(const std::string& id, std::vector<RegistryItemSour
 
 std::map<std::string, std::string> snapshot(const fs::path& directory) {
     std::map<std::string, std::string> entries;
-    for (auto it = fs::recursive_directory_iterator(directory); it != fs::recursive_directory_iterator(); ++it) {
+    for (auto it = fs::recursive_directory_iterator(directory); it != fs::recursive_directory_iterator();
+         ++it) {
         const std::string relative = it->path().lexically_relative(directory).string();
         const auto type = fs::symlink_status(it->path()).type();
         if (type == fs::file_type::symlink)
@@ -41,20 +42,27 @@ void CommandFixture::publish(const std::string& version, const std::vector<Regis
         .build(items, {}, signingKey);
 }
 
-CLIOutcome CommandFixture::run(const std::vector<std::string>& arguments, std::optional<int64_t> failAfterChanges,
+CLIOutcome CommandFixture::run(const std::vector<std::string>& arguments,
+                               std::optional<int64_t> failAfterChanges,
                                std::shared_ptr<CancellationToken> cancellation) const {
     return CLI::run(arguments, project, {{"HOME", temp.path().string()}}, nullptr, failAfterChanges,
                     std::move(cancellation));
 }
 
-std::string CommandFixture::identity() const { return "file://" + fs::canonical(registry).string(); }
+std::string CommandFixture::identity() const {
+    return "file://" + fs::canonical(registry).string();
+}
 
-std::string CommandFixture::read(const std::string& path) const { return readFile(project / path); }
+std::string CommandFixture::read(const std::string& path) const {
+    return readFile(project / path);
+}
 
 void CommandFixture::write(const std::string& path, const std::string& bytes) const {
     writeFile(project / path, bytes);
 }
 
-std::string kit(const std::string& path) { return "Sources/App/VelinKit/" + path; }
+std::string kit(const std::string& path) {
+    return "Sources/App/VelinKit/" + path;
+}
 
 } // namespace corvel::test

@@ -37,7 +37,8 @@ struct CommandFixture {
                  const std::optional<std::string>& signingKey = std::nullopt) const;
 
     /// corvel with these arguments in the project.
-    CLIOutcome run(const std::vector<std::string>& arguments, std::optional<int64_t> failAfterChanges = std::nullopt,
+    CLIOutcome run(const std::vector<std::string>& arguments,
+                   std::optional<int64_t> failAfterChanges = std::nullopt,
                    std::shared_ptr<CancellationToken> cancellation = nullptr) const;
 
     /// "file://" + the registry's real path: the identity a lock records.

@@ -19,7 +19,8 @@ using test::TempDir;
 std::string configFile(const std::string& registry, const std::string& sources, const std::string& themes,
                        const std::optional<std::string>& key = std::nullopt) {
     std::string text = "{\n";
-    if (key) text += "  \"publicKey\" : \"" + *key + "\",\n";
+    if (key)
+        text += "  \"publicKey\" : \"" + *key + "\",\n";
     return text + "  \"registry\" : \"" + registry + "\",\n  \"schemaVersion\" : 1,\n  \"sourcesPath\" : \"" +
            sources + "\",\n  \"themesPath\" : \"" + themes + "\"\n}\n";
 }
@@ -50,25 +51,28 @@ TEST(InitCommand, WritesTheSuggestionOfAOneTargetPackage) {
     fs::remove(dir / "corvel.json");
     const CLIOutcome json = CLI::run({"init", "--json", "--public-key", "not even base64"}, dir.path(), {});
     EXPECT_EQ(json.exitCode, 0);
-    EXPECT_EQ(json.standardOutput,
-              "{\n  \"command\" : \"init\",\n  \"ok\" : true,\n  \"result\" : {\n    \"config\" : {\n"
-              "      \"publicKey\" : \"not even base64\",\n      \"registry\" : \"" +
-                  registry +
-                  "\",\n      \"schemaVersion\" : 1,\n      \"sourcesPath\" : \"Sources/App/VelinKit\",\n"
-                  "      \"themesPath\" : \"Sources/App/VelinKit/CustomThemes\"\n    },\n    \"project\" : {\n"
-                  "      \"kind\" : \"swiftPackage\",\n      \"notes\" : [\n        \"Swift package with one target: "
-                  "sources go inside it and are compiled with it.\",\n        \"Declare `resources: "
-                  "[.process(\\\"VelinKit/Core/Resources\\\")]` on the target so that VelinKit's strings are "
-                  "bundled.\"\n      ],\n      \"suggestedSourcesPath\" : \"Sources/App/VelinKit\"\n    }\n  }\n}\n");
-    EXPECT_EQ(test::readFile(dir / "corvel.json"),
-              configFile(registry, "Sources/App/VelinKit", "Sources/App/VelinKit/CustomThemes", "not even base64"));
+    EXPECT_EQ(
+        json.standardOutput,
+        "{\n  \"command\" : \"init\",\n  \"ok\" : true,\n  \"result\" : {\n    \"config\" : {\n"
+        "      \"publicKey\" : \"not even base64\",\n      \"registry\" : \"" +
+            registry +
+            "\",\n      \"schemaVersion\" : 1,\n      \"sourcesPath\" : \"Sources/App/VelinKit\",\n"
+            "      \"themesPath\" : \"Sources/App/VelinKit/CustomThemes\"\n    },\n    \"project\" : {\n"
+            "      \"kind\" : \"swiftPackage\",\n      \"notes\" : [\n        \"Swift package with one "
+            "target: "
+            "sources go inside it and are compiled with it.\",\n        \"Declare `resources: "
+            "[.process(\\\"VelinKit/Core/Resources\\\")]` on the target so that VelinKit's strings are "
+            "bundled.\"\n      ],\n      \"suggestedSourcesPath\" : \"Sources/App/VelinKit\"\n    }\n  "
+            "}\n}\n");
+    EXPECT_EQ(
+        test::readFile(dir / "corvel.json"),
+        configFile(registry, "Sources/App/VelinKit", "Sources/App/VelinKit/CustomThemes", "not even base64"));
 }
 
 TEST(InitCommand, PathOptionWinsButDetectionIsStillReported) {
     TempDir dir;
     fs::create_directories(dir / "registry");
-    const CLIOutcome outcome =
-        CLI::run({"init", "--path", "Kit", "--registry", "registry"}, dir.path(), {});
+    const CLIOutcome outcome = CLI::run({"init", "--path", "Kit", "--registry", "registry"}, dir.path(), {});
     EXPECT_EQ(outcome.exitCode, 0) << outcome.standardError;
     EXPECT_EQ(outcome.standardOutput,
               "Wrote corvel.json\n  project: unknown\n  sources: Kit\n  themes:  Kit/CustomThemes\n"
@@ -78,9 +82,9 @@ TEST(InitCommand, PathOptionWinsButDetectionIsStillReported) {
     EXPECT_EQ(test::readFile(dir / "corvel.json"), configFile("registry", "Kit", "Kit/CustomThemes"));
 
     // --force replaces it; --themes-path is stored as given.
-    const CLIOutcome again = CLI::run({"init", "--force", "--path", "A", "--themes-path", "T",
-                                       "--registry", "https://example.test/r/"},
-                                      dir.path(), {});
+    const CLIOutcome again = CLI::run(
+        {"init", "--force", "--path", "A", "--themes-path", "T", "--registry", "https://example.test/r/"},
+        dir.path(), {});
     EXPECT_EQ(again.exitCode, 0) << again.standardError;
     EXPECT_EQ(test::readFile(dir / "corvel.json"), configFile("https://example.test/r/", "A", "T"));
 }
@@ -96,30 +100,54 @@ struct Refusal {
 TEST(InitCommand, RefusalsWriteNothing) {
     const auto nothing = [](const fs::path&) {};
     const Refusal cases[] = {
-        {"empty directory", {"init"}, nothing, 2,
+        {"empty directory",
+         {"init"},
+         nothing,
+         2,
          "error: The place for VelinKit sources cannot be chosen automatically.\nhint: No Package.swift or "
          ".xcodeproj here. Choose the folder with `corvel init --path <dir>`.\n"},
-        {"existing file", {"init", "--path", "K"}, [](const fs::path& d) { test::writeFile(d / "corvel.json", "{}"); },
-         3, "error: corvel.json already exists.\nhint: Use --force to replace it.\n"},
-        {"dangling link", {"init", "--path", "K"},
-         [](const fs::path& d) { fs::create_symlink("nowhere", d / "corvel.json"); }, 3,
+        {"existing file",
+         {"init", "--path", "K"},
+         [](const fs::path& d) { test::writeFile(d / "corvel.json", "{}"); },
+         3,
          "error: corvel.json already exists.\nhint: Use --force to replace it.\n"},
-        {"directory", {"init", "--path", "K"}, [](const fs::path& d) { fs::create_directory(d / "corvel.json"); }, 3,
+        {"dangling link",
+         {"init", "--path", "K"},
+         [](const fs::path& d) { fs::create_symlink("nowhere", d / "corvel.json"); },
+         3,
          "error: corvel.json already exists.\nhint: Use --force to replace it.\n"},
-        {"plain http", {"init", "--path", "K", "--registry", "HTTP://example.test"}, nothing, 2,
+        {"directory",
+         {"init", "--path", "K"},
+         [](const fs::path& d) { fs::create_directory(d / "corvel.json"); },
+         3,
+         "error: corvel.json already exists.\nhint: Use --force to replace it.\n"},
+        {"plain http",
+         {"init", "--path", "K", "--registry", "HTTP://example.test"},
+         nothing,
+         2,
          "error: The registry must be an https:// URL without credentials, or a local directory.\n"},
-        {"missing registry directory", {"init", "--path", "K", "--registry", "regs"}, nothing, 6,
+        {"missing registry directory",
+         {"init", "--path", "K", "--registry", "regs"},
+         nothing,
+         6,
          "error: The registry directory \"regs\" does not exist.\n"},
-        {"unsafe sources path", {"init", "--path", "../K"}, nothing, 7,
+        {"unsafe sources path",
+         {"init", "--path", "../K"},
+         nothing,
+         7,
          "error: Unsafe path \"../K\": it contains \"..\".\n"},
-        {"link on the way", {"init", "--path", "Link/Kit"},
+        {"link on the way",
+         {"init", "--path", "Link/Kit"},
          [](const fs::path& d) {
              fs::create_directory(d / "real");
              fs::create_directory_symlink("real", d / "Link");
          },
-         7, "error: Unsafe path \"Link/Kit\": \"Link\" is a symbolic link.\n"},
-        {"link on the themes path", {"init", "--path", "K", "--themes-path", "Link"},
-         [](const fs::path& d) { fs::create_symlink("x", d / "Link"); }, 7,
+         7,
+         "error: Unsafe path \"Link/Kit\": \"Link\" is a symbolic link.\n"},
+        {"link on the themes path",
+         {"init", "--path", "K", "--themes-path", "Link"},
+         [](const fs::path& d) { fs::create_symlink("x", d / "Link"); },
+         7,
          "error: Unsafe path \"Link\": \"Link\" is a symbolic link.\n"},
         {"empty registry", {"init", "--path", "K", "--registry", ""}, nothing, 7, ""},
     };
@@ -127,7 +155,8 @@ TEST(InitCommand, RefusalsWriteNothing) {
         TempDir dir;
         c.prepare(dir.path());
         std::vector<std::string> before;
-        for (const auto& entry : fs::directory_iterator(dir.path())) before.push_back(entry.path().filename());
+        for (const auto& entry : fs::directory_iterator(dir.path()))
+            before.push_back(entry.path().filename());
         const CLIOutcome outcome = CLI::run(c.arguments, dir.path(), {});
         EXPECT_EQ(outcome.exitCode, c.exitCode) << c.name << ": " << outcome.standardError;
         if (!c.standardError.empty()) {
@@ -135,7 +164,8 @@ TEST(InitCommand, RefusalsWriteNothing) {
         }
         EXPECT_EQ(outcome.standardOutput, "") << c.name;
         std::vector<std::string> after;
-        for (const auto& entry : fs::directory_iterator(dir.path())) after.push_back(entry.path().filename());
+        for (const auto& entry : fs::directory_iterator(dir.path()))
+            after.push_back(entry.path().filename());
         EXPECT_EQ(after, before) << c.name;
         if (fs::is_regular_file(dir / "corvel.json")) {
             EXPECT_EQ(test::readFile(dir / "corvel.json"), "{}") << c.name;

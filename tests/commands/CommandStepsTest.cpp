@@ -22,14 +22,16 @@ TEST(CommandSteps, PadOrCutCountsUtf16UnitsAndNeverSplitsACharacter) {
         {"install", 10, "install   "},
         {"velin-segmented-control-extra", 26, "velin-segmented-control-ex"},
         {"exactly", 7, "exactly"},
-        {"caf\xC3\xA9", 5, "caf\xC3\xA9 "},                       // é: one unit
-        {"\xE2\x9C\x93\xE2\x9C\x93\xE2\x9C\x93", 2, "\xE2\x9C\x93\xE2\x9C\x93"}, // ✓: one unit each, cut whole
-        {"a\xF0\x9F\x98\x80", 3, "a\xF0\x9F\x98\x80"},            // 😀: two units
-        {"a\xF0\x9F\x98\x80", 2, "a "},                           // would split the pair: a space instead
+        {"caf\xC3\xA9", 5, "caf\xC3\xA9 "}, // é: one unit
+        {"\xE2\x9C\x93\xE2\x9C\x93\xE2\x9C\x93", 2,
+         "\xE2\x9C\x93\xE2\x9C\x93"},                  // ✓: one unit each, cut whole
+        {"a\xF0\x9F\x98\x80", 3, "a\xF0\x9F\x98\x80"}, // 😀: two units
+        {"a\xF0\x9F\x98\x80", 2, "a "},                // would split the pair: a space instead
         {"ab\xF0\x9F\x98\x80z", 4, "ab\xF0\x9F\x98\x80"},
-        {"a\xFF", 3, "a\xEF\xBF\xBD "},                           // invalid byte: U+FFFD
+        {"a\xFF", 3, "a\xEF\xBF\xBD "}, // invalid byte: U+FFFD
     };
-    for (const auto& c : cases) EXPECT_EQ(CommandSteps::padOrCut(c.text, c.width), c.expected) << c.text;
+    for (const auto& c : cases)
+        EXPECT_EQ(CommandSteps::padOrCut(c.text, c.width), c.expected) << c.text;
 }
 
 TEST(CommandSteps, RecoveryLineAndPlural) {
@@ -43,7 +45,9 @@ TEST(CommandSteps, RecoveryLineAndPlural) {
     EXPECT_STREQ(CommandSteps::plural(-1), "s");
 }
 
-CommandContext contextIn(const fs::path& root) { return CommandContext(ParsedArguments{}, Project(root), {}); }
+CommandContext contextIn(const fs::path& root) {
+    return CommandContext(ParsedArguments{}, Project(root), {});
+}
 
 TEST(CommandSteps, LockReadGivesTheEmptyLockOnlyWhenNothingCanBeLost) {
     test::TempDir dir;
@@ -71,10 +75,11 @@ TEST(CommandSteps, LockReadGivesTheEmptyLockOnlyWhenNothingCanBeLost) {
         CommandSteps::readLock(context, "file:///r", UnreadableLock::refuse);
         ADD_FAILURE() << "an unreadable lock was taken as empty";
     } catch (const CLIError& error) {
-        EXPECT_EQ(error, CLIError("unreadable",
-                                  "corvel.lock.json exists but could not be read (Too many levels of symbolic "
-                                  "links). Nothing was changed.",
-                                  std::nullopt, std::nullopt, ExitCode::failure));
+        EXPECT_EQ(error,
+                  CLIError("unreadable",
+                           "corvel.lock.json exists but could not be read (Too many levels of symbolic "
+                           "links). Nothing was changed.",
+                           std::nullopt, std::nullopt, ExitCode::failure));
     }
     EXPECT_EQ(CommandSteps::readLock(context, "file:///r", UnreadableLock::empty), empty);
 }
