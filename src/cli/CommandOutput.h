@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "cli/ExitCode.h"
-#include "registry/JSONValue.h"
+#include "cli/JSONValue.h"
 
 namespace corvel {
 

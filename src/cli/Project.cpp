@@ -3,21 +3,13 @@
 #include <sys/stat.h>
 
 #include "cli/CLIError.h"
+#include "cli/StandardPath.h"
 #include "registry/RegistryPath.h"
 #include "registry/RegularFile.h"
 
 namespace corvel {
-namespace {
 
-std::filesystem::path standardised(const std::filesystem::path& root) {
-    std::string text = root.lexically_normal().string();
-    while (text.size() > 1 && text.back() == '/') text.pop_back();
-    return text;
-}
-
-} // namespace
-
-Project::Project(const std::filesystem::path& root) : root_(standardised(root)) {}
+Project::Project(const std::filesystem::path& root) : root_(standardisedPath(root)) {}
 
 std::filesystem::path Project::configURL() const { return root_ / "corvel.json"; }
 

@@ -7,7 +7,9 @@
 #include <optional>
 #include <string>
 
+#include "cli/ProjectConfig.h"
 #include "cli/ProjectLock.h"
+#include "registry/JSONValue.h"
 
 namespace corvel {
 
@@ -35,6 +37,15 @@ public:
     /// at the path; a `std::filesystem::filesystem_error` when the file cannot
     /// be read, also when it is not a regular file.
     std::optional<std::string> read(const std::string& path) const;
+
+    /// corvel.json read and checked. Throws "not_initialized" (exit 6) when it
+    /// cannot be read, the reading errors of the document, and the first rule
+    /// the configuration breaks.
+    ProjectConfig loadConfig() const;
+
+    /// Writes the canonical JSON form of a document whole and atomically; the
+    /// path is not checked.
+    void save(const JSONValue& value, const std::filesystem::path& file) const;
 
     /// The validated lock at `lockURL`, or the empty lock for `registry` when there is no lock
     /// file (or a directory stands there). A lock file that exists but cannot be read is the

@@ -1,5 +1,6 @@
 #include "client/LocalDirectorySource.h"
 
+#include <algorithm>
 #include <sys/stat.h>
 
 #include "cli/CLIError.h"
@@ -29,32 +30,36 @@ bool isInside(const std::string& candidate, const std::string& root) {
 
 } // namespace
 
-LocalDirectorySource::LocalDirectorySource(const std::filesystem::path& root) : root_(resolvedPath(root)) {}
+LocalDirectorySource::LocalDirectorySource(const std::filesystem::path& root)
+    : root_(resolvedPath(root).value_or(absoluteStandardisedPath(root))) {}
 
 std::string LocalDirectorySource::identity() const { return "file://" + root_.string(); }
 
 std::string LocalDirectorySource::fetch(const std::string& path, int64_t limit) {
     RegistryPath::validate(path);
 
-    const std::filesystem::path candidate = resolvedPath(root_ / path);
-    if (!isInside(candidate.string(), root_.string()))
+    const auto candidate = resolvedPath(root_ / path);
+    // Links that go round in a loop lead nowhere.
+    if (!candidate) throw notFound(path);
+    if (!isInside(candidate->string(), root_.string()))
         throw CLIError(RegistryError::unsafePath(path, "it leaves the registry directory through a symbolic link"));
 
     struct stat info {};
-    if (::stat(candidate.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) throw notFound(path);
+    if (::stat(candidate->c_str(), &info) != 0 || S_ISDIR(info.st_mode)) throw notFound(path);
     const int64_t size = info.st_size;
     if (size > limit) throw CLIError(RegistryError::tooLarge(path, size, limit));
 
     std::string bytes;
     try {
-        bytes = RegularFile::read(candidate, RegularFile::FinalLink::follow, limit);
+        bytes = RegularFile::read(*candidate, RegularFile::FinalLink::follow, limit);
     } catch (const std::filesystem::filesystem_error&) {
         throw unreadable(path);
     }
     // The file grew after its size was looked at.
     if (static_cast<int64_t>(bytes.size()) > limit) {
-        const int64_t now = ::stat(candidate.c_str(), &info) == 0 ? info.st_size : 0;
-        throw CLIError(RegistryError::tooLarge(path, std::max<int64_t>(now, static_cast<int64_t>(bytes.size())), limit));
+        const int64_t read = static_cast<int64_t>(bytes.size());
+        const int64_t now = ::stat(candidate->c_str(), &info) == 0 ? info.st_size : 0;
+        throw CLIError(RegistryError::tooLarge(path, std::max(now, read), limit));
     }
     return bytes;
 }

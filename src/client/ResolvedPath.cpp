@@ -5,20 +5,13 @@
 #include <unistd.h>
 #include <vector>
 
+#include "cli/StandardPath.h"
+
 namespace corvel {
 namespace {
 
 // As many links as the kernel follows in one lookup before ELOOP.
 constexpr int kMaximumLinks = 40;
-
-std::filesystem::path absoluteNormal(const std::filesystem::path& path) {
-    std::error_code ec;
-    auto absolute = std::filesystem::absolute(path, ec);
-    if (ec) absolute = path;
-    std::string text = absolute.lexically_normal().string();
-    while (text.size() > 1 && text.back() == '/') text.pop_back();
-    return text;
-}
 
 // Pushes the components of `path` so that the first one is popped first.
 void pushComponents(std::vector<std::string>& pending, const std::filesystem::path& path) {
@@ -36,6 +29,7 @@ std::string joined(const std::string& base, const std::string& component) {
     return base == "/" ? "/" + component : base + "/" + component;
 }
 
+// The target of the link, or empty when it cannot be read.
 std::string readLink(const std::string& path) {
     std::string target(256, '\0');
     for (;;) {
@@ -52,8 +46,15 @@ std::string readLink(const std::string& path) {
 
 } // namespace
 
-std::filesystem::path resolvedPath(const std::filesystem::path& path) {
-    const std::filesystem::path start = absoluteNormal(path);
+std::filesystem::path absoluteStandardisedPath(const std::filesystem::path& path) {
+    std::error_code ec;
+    auto absolute = std::filesystem::absolute(path, ec);
+    if (ec) absolute = path;
+    return standardisedPath(absolute);
+}
+
+std::optional<std::filesystem::path> resolvedPath(const std::filesystem::path& path) {
+    const std::filesystem::path start = absoluteStandardisedPath(path);
     if (!start.is_absolute()) return start;
     std::vector<std::string> pending;
     pushComponents(pending, start);
@@ -80,8 +81,9 @@ std::filesystem::path resolvedPath(const std::filesystem::path& path) {
             continue;
         }
         const std::string target = readLink(next);
-        if (target.empty() || ++links > kMaximumLinks) return start;
-        if (target.front() == '/') resolved = "/";
+        if (target.empty() || ++links > kMaximumLinks) return std::nullopt;
+        // assign(): GCC 12 at -O2 warns falsely (-Wrestrict) on = "/" here.
+        if (target.front() == '/') resolved.assign(1, '/');
         pushComponents(pending, target);
     }
     return resolved;

@@ -90,7 +90,9 @@ void write(const std::filesystem::path& path, std::string_view bytes) {
         ::lstat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode) ? existing.st_mode & 0777 : newFileMode();
 
     // A short name keeps the temporary name within the file system's limit.
-    std::string pattern = (directory / ("." + name.substr(0, 200) + ".tmp-XXXXXX")).string();
+    std::string temporaryName(".");
+    temporaryName.append(name, 0, 200).append(".tmp-XXXXXX");
+    std::string pattern = (directory / temporaryName).string();
     FileDescriptor fd(::mkostemp(pattern.data(), O_CLOEXEC));
     if (!fd) fail("create", path, errno);
     TemporaryFile temporary(pattern);

@@ -94,7 +94,9 @@ std::string JSONDecoder::path() const {
             joined += '.';
         }
         if ((*step)->isElement_) {
-            joined += "[" + std::to_string((*step)->index_) + "]";
+            joined += '[';
+            joined += std::to_string((*step)->index_);
+            joined += ']';
         } else {
             joined += (*step)->key_;
         }

@@ -19,7 +19,8 @@
 //             return {json.requiredString("path"), json.requiredString("sha256"), json.requiredInt("bytes")};
 //         }
 //     };
-//     auto file = RegistryJSON::decode<ManifestFile>(bytes, "manifest.json", RegistryJSON::maximumDocumentBytes);
+//     auto file = RegistryJSON::decode<ManifestFile>(bytes, "manifest.json",
+//                                                    RegistryJSON::maximumDocumentBytes);
 //
 // What `as<T>()`, `required<T>(key)` and `optional<T>(key)` can read:
 //   std::string                  a JSON string
@@ -97,7 +98,9 @@ public:
     }
 
     std::string requiredString(std::string_view key) const { return required<std::string>(key); }
-    std::optional<std::string> optionalString(std::string_view key) const { return optional<std::string>(key); }
+    std::optional<std::string> optionalString(std::string_view key) const {
+        return optional<std::string>(key);
+    }
     int64_t requiredInt(std::string_view key) const { return required<int64_t>(key); }
     bool requiredBool(std::string_view key) const { return required<bool>(key); }
 
@@ -136,6 +139,7 @@ private:
     }
 
     template <class Record> Record read(std::type_identity<Record>) const {
+        static_assert(!std::is_arithmetic_v<Record>, "integers are read as int64_t");
         static_assert(std::is_same_v<decltype(Record::decode(std::declval<const JSONDecoder&>())), Record>,
                       "a record read from JSON needs `static Record decode(const JSONDecoder&)`");
         members();

@@ -26,7 +26,8 @@ JSONValue treeOf(simdjson::dom::element element) {
     case Type::OBJECT: {
         JSONValue::Object members;
         for (simdjson::dom::key_value_pair member : simdjson::dom::object(element)) {
-            // emplace keeps the member seen first
+            // Of two members with the same key the first is kept (and the
+            // later one is not even converted).
             if (members.find(member.key) == members.end()) {
                 members.emplace(std::string(member.key), treeOf(member.value));
             }
@@ -88,7 +89,9 @@ JSONValue RegistryJSON::parse(std::string_view bytes, std::string_view what, int
     }
     simdjson::dom::parser parser;
     simdjson::dom::element root;
-    const simdjson::error_code error = parser.parse(bytes.data(), bytes.size()).get(root);
+    // The parser copies the text into a padded buffer; never hand it a null pointer.
+    const char* text = bytes.empty() ? "" : bytes.data();
+    const simdjson::error_code error = parser.parse(text, bytes.size()).get(root);
     if (error == simdjson::MEMALLOC) {
         throw std::bad_alloc();
     }

@@ -45,7 +45,8 @@ private:
     }
 
     void writeArray(const JSONValue::Array& elements, std::size_t level) {
-        writeContainer('[', ']', elements.size(), level, [&](std::size_t i) { write(elements[i], level + 1); });
+        writeContainer('[', ']', elements.size(), level,
+                       [&](std::size_t i) { write(elements[i], level + 1); });
     }
 
     void writeObject(const JSONValue::Object& members, std::size_t level) {
@@ -55,8 +56,8 @@ private:
         std::vector<std::pair<std::string_view, const JSONValue*>> sorted;
         sorted.reserve(members.size());
         std::map<std::string, const JSONValue*, std::less<>> repaired;
-        const bool allValid =
-            std::all_of(members.begin(), members.end(), [](const auto& m) { return UnicodeText::isValid(m.first); });
+        const bool allValid = std::all_of(members.begin(), members.end(),
+                                          [](const auto& m) { return UnicodeText::isValid(m.first); });
         if (allValid) {
             for (const auto& [key, value] : members) {
                 sorted.emplace_back(key, &value);
@@ -79,7 +80,8 @@ private:
     // One item per line, indented one level deeper than the line of the
     // opening bracket; an empty container still spans three lines.
     template <class WriteItem>
-    void writeContainer(char opening, char closing, std::size_t count, std::size_t level, WriteItem writeItem) {
+    void writeContainer(char opening, char closing, std::size_t count, std::size_t level,
+                        WriteItem writeItem) {
         out_ += opening;
         out_ += '\n';
         for (std::size_t i = 0; i < count; ++i) {
@@ -148,6 +150,8 @@ private:
 
 } // namespace
 
-std::string RegistryJSON::encode(const JSONValue& value) { return CanonicalWriter().finish(value); }
+std::string RegistryJSON::encode(const JSONValue& value) {
+    return CanonicalWriter().finish(value);
+}
 
 } // namespace corvel

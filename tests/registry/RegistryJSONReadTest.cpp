@@ -92,7 +92,8 @@ TEST(RegistryJSONDecode, WorkedExampleReadsEveryKindOfField) {
 }
 
 TEST(RegistryJSONDecode, OptionalFieldAbsentOrNullIsNoneButWrongTypeFails) {
-    const std::string rest = R"("id":"a","schemaVersion":1,"kind":"theme","stable":true,"files":[],"minimumOS":{},"tags":[])";
+    const std::string rest =
+        R"("id":"a","schemaVersion":1,"kind":"theme","stable":true,"files":[],"minimumOS":{},"tags":[])";
     EXPECT_EQ(decodePackage("{" + rest + "}").category, std::nullopt);
     EXPECT_EQ(decodePackage(R"({"category":null,)" + rest + "}").category, std::nullopt);
     EXPECT_EQ(decodePackage(R"({"category":"",)" + rest + "}").category, "");
@@ -119,7 +120,8 @@ TEST(RegistryJSONDecode, FailuresNameTheKindAndThePlace) {
         {R"({"id": "a", "schemaVersion": 1, "kind": "theme", "stable": 1})", "wrong type at stable."},
         {R"({"id": "a", "schemaVersion": 1, "kind": "theme", "stable": true})",
          "missing field \"files\" at the root."},
-        {R"({"id": "a", "schemaVersion": 1, "kind": "theme", "stable": true, "files": {}})", "wrong type at files."},
+        {R"({"id": "a", "schemaVersion": 1, "kind": "theme", "stable": true, "files": {}})",
+         "wrong type at files."},
         {R"({"id": "a", "schemaVersion": 1, "kind": "theme", "stable": true,
              "files": [{"path": "p", "sha256": "s", "bytes": "3"}]})",
          "wrong type at files.[0].bytes."},
@@ -165,12 +167,15 @@ TEST(RegistryJSONDecode, RecordRulesAndForeignErrors) {
         return std::string("(decoded)");
     };
     // A refusal without a path has nothing to point at.
-    EXPECT_EQ(detail([] { RegistryJSON::decode<RefusedAtRoot>("{}", "x", 100); }), "x cannot be read: it is not valid JSON.");
-    EXPECT_EQ(detail([] { RegistryJSON::decode<ThrowsOwnError>("{}", "x", 100); }), "x cannot be read: it is not valid JSON.");
+    EXPECT_EQ(detail([] { RegistryJSON::decode<RefusedAtRoot>("{}", "x", 100); }),
+              "x cannot be read: it is not valid JSON.");
+    EXPECT_EQ(detail([] { RegistryJSON::decode<ThrowsOwnError>("{}", "x", 100); }),
+              "x cannot be read: it is not valid JSON.");
     EXPECT_EQ(detail([] { RegistryJSON::decode<ThrowsRegistryError>("{}", "x", 100); }),
               "x cannot be read: it is not valid JSON.");
     // The record hook is not called for a value that is not an object.
-    EXPECT_EQ(detail([] { RegistryJSON::decode<ThrowsOwnError>("[]", "x", 100); }), "x cannot be read: wrong type at the root.");
+    EXPECT_EQ(detail([] { RegistryJSON::decode<ThrowsOwnError>("[]", "x", 100); }),
+              "x cannot be read: wrong type at the root.");
 }
 
 struct Count {
@@ -244,12 +249,12 @@ TEST(RegistryJSONDecode, TextThatIsNotJSON) {
         R"({"n": 01})",
         R"({"n": 1.})",
         R"({"n": NaN})",
-        "{\"n\": \"a\x01\"}",     // raw control character in a string
-        "{\"n\": \"a\xff\"}",     // invalid UTF-8
+        "{\"n\": \"a\x01\"}",        // raw control character in a string
+        "{\"n\": \"a\xff\"}",        // invalid UTF-8
         "{\"n\": \"\xed\xa0\x80\"}", // encoded surrogate
-        R"({"n": "\ud800"})",     // lone surrogate escape
+        R"({"n": "\ud800"})",        // lone surrogate escape
         R"({"n": "\x41"})",
-        "\xEF\xBB\xBF\xEF\xBB\xBF{}", // only one byte-order mark is skipped
+        "\xEF\xBB\xBF\xEF\xBB\xBF{}",     // only one byte-order mark is skipped
         std::string("\xFF\xFE{\0}\0", 6), // UTF-16 is not read
         std::string("{\"n\": 1}\0", 9),
     };
@@ -334,7 +339,8 @@ TEST(RegistryJSONBounds, TwelveLevelsPassThirteenFailBeforeParsing) {
     EXPECT_EQ(RegistryJSON::depth(deepObjects), 12);
     EXPECT_NO_THROW(RegistryJSON::parse(deepObjects, "x", 1000));
 
-    for (const std::string& tooDeep : {nested(13, "1"), std::string(13, '{') + "not JSON at all", std::string(13, '[')}) {
+    for (const std::string& tooDeep :
+         {nested(13, "1"), std::string(13, '{') + "not JSON at all", std::string(13, '[')}) {
         try {
             RegistryJSON::parse(tooDeep, "The registry index", 1000);
             ADD_FAILURE() << tooDeep;
@@ -353,7 +359,8 @@ TEST(RegistryJSONBounds, TwelveLevelsPassThirteenFailBeforeParsing) {
 
 TEST(RegistryJSONParse, TreeKeepsNumberKindsAndDecodesText) {
     const JSONValue tree = RegistryJSON::parse(
-        R"([1, -0, 1.5, 1e2, 9223372036854775808, "\u00e9\n\/\"", true, null, {"b": 1, "a": [], "b": 2}])", "x", 1000);
+        R"([1, -0, 1.5, 1e2, 9223372036854775808, "\u00e9\n\/\"", true, null, {"b": 1, "a": [], "b": 2}])",
+        "x", 1000);
     const JSONValue expected(JSONValue::Array{
         1, 0, JSONValue::number(1.5), JSONValue::number(100), JSONValue::number(9223372036854775808.0),
         "\xC3\xA9\n/\"", true, nullptr, JSONValue::object({{"a", JSONValue::Array{}}, {"b", 1}})});

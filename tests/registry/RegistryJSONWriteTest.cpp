@@ -11,7 +11,8 @@ using Array = JSONValue::Array;
 using Object = JSONValue::Object;
 
 TEST(RegistryJSONEncode, SmallRecordIsFortySixBytes) {
-    const std::string bytes = RegistryJSON::encode(JSONValue::object({{"schemaVersion", 1}, {"items", Array{}}}));
+    const std::string bytes =
+        RegistryJSON::encode(JSONValue::object({{"schemaVersion", 1}, {"items", Array{}}}));
     EXPECT_EQ(bytes, "{\n  \"items\" : [\n\n  ],\n  \"schemaVersion\" : 1\n}\n");
     EXPECT_EQ(bytes.size(), 46u);
 }
@@ -19,46 +20,48 @@ TEST(RegistryJSONEncode, SmallRecordIsFortySixBytes) {
 TEST(RegistryJSONEncode, CanonicalLayout) {
     const JSONValue value = JSONValue::object({
         {"b", Array{1, -2, INT64_MIN, true, false, nullptr, "x", Array{}, Object{}}},
-        {"a", JSONValue::object({{"z", Object{}}, {"y", Array{JSONValue::object({{"k", "v"}, {"j", Array{}}})}}})},
+        {"a",
+         JSONValue::object({{"z", Object{}}, {"y", Array{JSONValue::object({{"k", "v"}, {"j", Array{}}})}}})},
         {"B", "upper before lower"},
         {"\xC3\xA9", "raw: \xC3\xBC \xE2\x9C\x93 \xF0\x9D\x84\x9E \xE2\x80\xA8 \x7F"},
         {"esc", "q\" b\\ s/ \b\f\n\r\t \x01\x1f"},
         {"a-b", 0},
     });
-    const std::string expected = "{\n"
-                                 "  \"B\" : \"upper before lower\",\n"
-                                 "  \"a\" : {\n"
-                                 "    \"y\" : [\n"
-                                 "      {\n"
-                                 "        \"j\" : [\n"
-                                 "\n"
-                                 "        ],\n"
-                                 "        \"k\" : \"v\"\n"
-                                 "      }\n"
-                                 "    ],\n"
-                                 "    \"z\" : {\n"
-                                 "\n"
-                                 "    }\n"
-                                 "  },\n"
-                                 "  \"a-b\" : 0,\n"
-                                 "  \"b\" : [\n"
-                                 "    1,\n"
-                                 "    -2,\n"
-                                 "    -9223372036854775808,\n"
-                                 "    true,\n"
-                                 "    false,\n"
-                                 "    null,\n"
-                                 "    \"x\",\n"
-                                 "    [\n"
-                                 "\n"
-                                 "    ],\n"
-                                 "    {\n"
-                                 "\n"
-                                 "    }\n"
-                                 "  ],\n"
-                                 "  \"esc\" : \"q\\\" b\\\\ s/ \\b\\f\\n\\r\\t \\u0001\\u001f\",\n"
-                                 "  \"\xC3\xA9\" : \"raw: \xC3\xBC \xE2\x9C\x93 \xF0\x9D\x84\x9E \xE2\x80\xA8 \x7F\"\n"
-                                 "}\n";
+    const std::string expected =
+        "{\n"
+        "  \"B\" : \"upper before lower\",\n"
+        "  \"a\" : {\n"
+        "    \"y\" : [\n"
+        "      {\n"
+        "        \"j\" : [\n"
+        "\n"
+        "        ],\n"
+        "        \"k\" : \"v\"\n"
+        "      }\n"
+        "    ],\n"
+        "    \"z\" : {\n"
+        "\n"
+        "    }\n"
+        "  },\n"
+        "  \"a-b\" : 0,\n"
+        "  \"b\" : [\n"
+        "    1,\n"
+        "    -2,\n"
+        "    -9223372036854775808,\n"
+        "    true,\n"
+        "    false,\n"
+        "    null,\n"
+        "    \"x\",\n"
+        "    [\n"
+        "\n"
+        "    ],\n"
+        "    {\n"
+        "\n"
+        "    }\n"
+        "  ],\n"
+        "  \"esc\" : \"q\\\" b\\\\ s/ \\b\\f\\n\\r\\t \\u0001\\u001f\",\n"
+        "  \"\xC3\xA9\" : \"raw: \xC3\xBC \xE2\x9C\x93 \xF0\x9D\x84\x9E \xE2\x80\xA8 \x7F\"\n"
+        "}\n";
     EXPECT_EQ(RegistryJSON::encode(value), expected);
     // The canonical bytes read back as the same tree, and write again unchanged.
     EXPECT_EQ(RegistryJSON::parse(expected, "x", 10000), value);
@@ -75,9 +78,13 @@ TEST(RegistryJSONEncode, TopLevelValues) {
 
 TEST(RegistryJSONEncode, TextIsRepairedToValidUTF8) {
     // "\xFE" and "\xFF" both become U+FFFD; the member that sorted first stays.
-    const JSONValue value = JSONValue::object({{"\xFF", 2}, {"\xFE", 1}, {"z", "a\xC3" "b\xED\xA0\x80"}});
+    const JSONValue value = JSONValue::object({{"\xFF", 2},
+                                               {"\xFE", 1},
+                                               {"z", "a\xC3"
+                                                     "b\xED\xA0\x80"}});
     EXPECT_EQ(RegistryJSON::encode(value), "{\n"
-                                           "  \"z\" : \"a\xEF\xBF\xBD" "b\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\",\n"
+                                           "  \"z\" : \"a\xEF\xBF\xBD"
+                                           "b\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\",\n"
                                            "  \"\xEF\xBF\xBD\" : 1\n"
                                            "}\n");
 }

@@ -1,0 +1,215 @@
+#include "client/HTTPTransfer.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <memory>
+#include <new>
+#include <string_view>
+
+namespace corvel {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// How long the driving loop waits for socket activity before it looks at the
+// cancellation token again.
+constexpr int pollMilliseconds = 100;
+
+constexpr const char* userAgent = "corvel/1.0.0";
+
+struct EasyDeleter {
+    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+};
+struct MultiDeleter {
+    void operator()(CURLM* handle) const { curl_multi_cleanup(handle); }
+};
+struct ListDeleter {
+    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+
+// What the callbacks share with the driving loop during one transfer.
+struct TransferState {
+    CURL* easy = nullptr;
+    const HTTPTransferRequest* request = nullptr;
+    HTTPTransferResult* result = nullptr;
+    Clock::time_point lastActivity;
+    bool headDone = false;
+};
+
+bool startsWithCaseless(std::string_view text, std::string_view prefix) {
+    if (text.size() < prefix.size()) return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+        char a = text[i], b = prefix[i];
+        if (a >= 'A' && a <= 'Z') a = static_cast<char>(a - 'A' + 'a');
+        if (b >= 'A' && b <= 'Z') b = static_cast<char>(b - 'A' + 'a');
+        if (a != b) return false;
+    }
+    return true;
+}
+
+std::string_view trimmed(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' || text.back() == '\n'))
+        text.remove_suffix(1);
+    return text;
+}
+
+// At the end of a response head: decides whether the body is read at all.
+bool acceptHead(TransferState& state) {
+    long status = 0;
+    curl_easy_getinfo(state.easy, CURLINFO_RESPONSE_CODE, &status);
+    if (status >= 100 && status < 200) return true; // an interim answer; the real head follows
+    state.headDone = true;
+    state.result->status = status;
+    // Only a 200 has a body worth reading; this also bounds an endless error page.
+    if (status != 200) return false;
+    curl_off_t length = -1;
+    curl_easy_getinfo(state.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    const int64_t limit = state.request->limit;
+    if (length > limit) {
+        state.result->tooLarge = static_cast<int64_t>(length);
+        return false;
+    }
+    state.result->body.reserve(static_cast<std::size_t>(std::clamp<int64_t>(length, 0, limit)));
+    return true;
+}
+
+size_t onHeader(char* data, size_t size, size_t count, void* user) noexcept {
+    auto& state = *static_cast<TransferState*>(user);
+    const std::size_t bytes = size * count;
+    state.lastActivity = Clock::now();
+    try {
+        const std::string_view line(data, bytes);
+        if (line.substr(0, 5) == "HTTP/") {
+            state.headDone = false;
+            state.result->location.reset();
+        } else if (state.headDone) {
+            // Trailers after a chunked body.
+        } else if (trimmed(line).empty()) {
+            if (!acceptHead(state)) return 0;
+        } else if (startsWithCaseless(line, "location:")) {
+            state.result->location = std::string(trimmed(line.substr(9)));
+        }
+    } catch (const std::bad_alloc&) {
+        state.result->internalFailure = true;
+        return 0;
+    }
+    return bytes;
+}
+
+size_t onBody(char* data, size_t size, size_t count, void* user) noexcept {
+    auto& state = *static_cast<TransferState*>(user);
+    const std::size_t bytes = size * count;
+    state.lastActivity = Clock::now();
+    auto& body = state.result->body;
+    const int64_t limit = state.request->limit;
+    if (static_cast<int64_t>(body.size()) + static_cast<int64_t>(bytes) > limit) {
+        state.result->tooLarge = limit + 1;
+        return 0;
+    }
+    try {
+        body.append(data, bytes);
+    } catch (const std::bad_alloc&) {
+        state.result->internalFailure = true;
+        return 0;
+    }
+    return bytes;
+}
+
+int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) noexcept {
+    auto& state = *static_cast<TransferState*>(user);
+    if (state.request->cancellation->isCancelled()) {
+        state.result->cancelled = true;
+        return 1;
+    }
+    const auto idle = std::chrono::duration<double>(Clock::now() - state.lastActivity).count();
+    if (idle > state.request->idleTimeout) {
+        state.result->idleTimedOut = true;
+        return 1;
+    }
+    return 0;
+}
+
+long millisecondsOf(double seconds) {
+    return static_cast<long>(std::clamp(seconds * 1000.0, 1.0, 2147483647.0));
+}
+
+// Sets every option of the request; false when libcurl refuses one.
+bool configure(CURL* easy, const HTTPTransferRequest& request, curl_slist* headers, TransferState& state) {
+    const double remaining = std::chrono::duration<double>(request.deadline - Clock::now()).count();
+    bool ok = true;
+    auto set = [&](CURLoption option, auto value) { ok = ok && curl_easy_setopt(easy, option, value) == CURLE_OK; };
+    set(CURLOPT_URL, request.url.c_str());
+    set(CURLOPT_HTTPGET, 1L);
+    set(CURLOPT_PROTOCOLS_STR, "https");
+    set(CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    set(CURLOPT_FOLLOWLOCATION, 0L);
+    set(CURLOPT_NOSIGNAL, 1L);
+    set(CURLOPT_PROXY, ""); // never a proxy from the environment
+    set(CURLOPT_USERAGENT, userAgent);
+    set(CURLOPT_HTTPHEADER, headers);
+    set(CURLOPT_ACCEPT_ENCODING, ""); // every coding libcurl can decode; the limit counts decoded bytes
+    set(CURLOPT_SSL_VERIFYPEER, 1L);
+    set(CURLOPT_SSL_VERIFYHOST, 2L);
+    if (request.caFile) set(CURLOPT_CAINFO, request.caFile->c_str());
+    set(CURLOPT_CONNECTTIMEOUT_MS, millisecondsOf(std::min(request.idleTimeout, remaining)));
+    set(CURLOPT_TIMEOUT_MS, millisecondsOf(remaining));
+    set(CURLOPT_HEADERFUNCTION, onHeader);
+    set(CURLOPT_HEADERDATA, static_cast<void*>(&state));
+    set(CURLOPT_WRITEFUNCTION, onBody);
+    set(CURLOPT_WRITEDATA, static_cast<void*>(&state));
+    set(CURLOPT_NOPROGRESS, 0L);
+    set(CURLOPT_XFERINFOFUNCTION, onProgress);
+    set(CURLOPT_XFERINFODATA, static_cast<void*>(&state));
+    return ok;
+}
+
+// Drives the transfer until it ends or cancellation is requested.
+void drive(CURLM* multi, TransferState& state) {
+    int running = 0;
+    if (curl_multi_perform(multi, &running) != CURLM_OK) {
+        state.result->internalFailure = true;
+        return;
+    }
+    while (running > 0) {
+        if (state.request->cancellation->isCancelled()) {
+            state.result->cancelled = true;
+            return;
+        }
+        if (curl_multi_poll(multi, nullptr, 0, pollMilliseconds, nullptr) != CURLM_OK ||
+            curl_multi_perform(multi, &running) != CURLM_OK) {
+            state.result->internalFailure = true;
+            return;
+        }
+    }
+    int queued = 0;
+    while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+        if (message->msg == CURLMSG_DONE && message->easy_handle == state.easy)
+            state.result->curlCode = static_cast<int>(message->data.result);
+    }
+}
+
+} // namespace
+
+HTTPTransferResult performHTTPTransfer(const HTTPTransferRequest& request) noexcept {
+    HTTPTransferResult result;
+    try {
+        std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
+        std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
+        std::unique_ptr<curl_slist, ListDeleter> headers(curl_slist_append(nullptr, "Accept: */*"));
+        TransferState state{easy.get(), &request, &result, Clock::now(), false};
+        if (!easy || !multi || !headers || !configure(easy.get(), request, headers.get(), state) ||
+            curl_multi_add_handle(multi.get(), easy.get()) != CURLM_OK) {
+            result.internalFailure = true;
+            return result;
+        }
+        drive(multi.get(), state);
+        curl_multi_remove_handle(multi.get(), easy.get());
+    } catch (const std::bad_alloc&) {
+        result.internalFailure = true;
+    }
+    return result;
+}
+
+} // namespace corvel
