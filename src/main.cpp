@@ -3,18 +3,17 @@
 // its code.
 
 #include <cerrno>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <curl/curl.h>
 #include <map>
 #include <memory>
-#include <pthread.h>
 #include <string>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
 #include "app/CLI.h"
+#include "app/SignalCancellation.h"
 #include "registry/UnicodeText.h"
 
 extern char** environ;
@@ -40,7 +39,7 @@ std::map<std::string, std::string> environment() {
     for (char** entry = environ; entry && *entry; ++entry) {
         const char* eq = std::strchr(*entry, '=');
         if (!eq) continue;
-        result.emplace(std::string(*entry, eq), std::string(eq + 1));
+        result.emplace(std::string(*entry, static_cast<std::size_t>(eq - *entry)), std::string(eq + 1));
     }
     return result;
 }
@@ -48,21 +47,9 @@ std::map<std::string, std::string> environment() {
 } // namespace
 
 int main(int argc, char** argv) {
-    // Blocked before any thread exists, so every thread inherits the mask and
-    // the two signals reach only the waiting thread below.
-    sigset_t signals;
-    sigemptyset(&signals);
-    sigaddset(&signals, SIGINT);
-    sigaddset(&signals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-
     auto cancellation = std::make_shared<corvel::CancellationToken>();
-    std::thread([signals, cancellation] {
-        for (;;) {
-            int received = 0;
-            if (sigwait(&signals, &received) == 0) cancellation->cancel();
-        }
-    }).detach();
+    corvel::SignalCancellation::install(cancellation);
+    curl_global_init(CURL_GLOBAL_DEFAULT);
 
     std::vector<std::string> arguments;
     for (int i = 1; i < argc; ++i) arguments.push_back(corvel::UnicodeText::repair(argv[i]));

@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 
 #include "app/Dispatch.h"
+#include "app/Rendering.h"
 #include "cli/ArgumentParser.h"
+#include "cli/CLIVersion.h"
 #include "cli/CLIError.h"
 #include "cli/CommandOutput.h"
 #include "cli/JSONValue.h"
@@ -15,51 +17,6 @@ namespace corvel::CLI {
 namespace {
 
 const char* const kHelpHint = "Run `corvel --help`.";
-
-std::string encode(const JSONValue& value) noexcept {
-    try {
-        return JSONValue::encode(value);
-    } catch (...) {
-        return "{\"ok\":false}\n";
-    }
-}
-
-CLIOutcome success(const CommandOutput& output, const std::string& command, bool json) {
-    CLIOutcome outcome;
-    outcome.exitCode = rawValue(output.exitCode);
-    if (json) {
-        outcome.standardOutput = encode(JSONValue::object({
-            {"ok", JSONValue(output.exitCode == ExitCode::success)},
-            {"command", JSONValue(command)},
-            {"result", output.json},
-        }));
-    } else {
-        outcome.standardOutput = output.text;
-    }
-    return outcome;
-}
-
-CLIOutcome failure(const CLIError& error, bool json) {
-    CLIOutcome outcome;
-    outcome.exitCode = rawValue(error.exitCode);
-    if (json) {
-        outcome.standardOutput = encode(JSONValue::object({
-            {"ok", JSONValue(false)},
-            {"error", JSONValue::object({
-                          {"code", JSONValue(error.code)},
-                          {"message", JSONValue(error.message)},
-                          {"hint", JSONValue::optional(error.hint)},
-                          {"details", JSONValue::optional(error.details)},
-                      })},
-        }));
-        return outcome;
-    }
-    std::string& text = outcome.standardError;
-    text = "error: " + error.message + "\n";
-    if (error.details && !error.details->empty()) text += "\n" + *error.details + "\n";
-    if (error.hint) text += "hint: " + *error.hint + "\n";
-    return outcome;
-}
 
 bool isDirectory(const std::filesystem::path& path) {
     struct stat st{};

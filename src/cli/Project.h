@@ -8,6 +8,8 @@
 #include <string>
 
 #include "cli/ProjectLock.h"
+#include "cli/ProjectConfig.h"
+#include "registry/JSONValue.h"
 
 namespace corvel {
 
@@ -41,6 +43,15 @@ public:
     /// empty lock too, unless `unreadable` says to refuse it: commands that write a new lock pass
     /// `UnreadableLock::refuse` so that they never replace a lock they could not read.
     ProjectLock loadLock(const std::string& registry, UnreadableLock unreadable = UnreadableLock::empty) const;
+
+    /// corvel.json read and checked. Throws "not_initialized" (exit 6) when it
+    /// cannot be read, the reading errors of the document, and the first rule
+    /// the configuration breaks.
+    ProjectConfig loadConfig() const;
+
+    /// Writes the canonical JSON form of a document whole and atomically; the
+    /// path is not checked.
+    void save(const JSONValue& value, const std::filesystem::path& file) const;
 
 private:
     std::filesystem::path root_;

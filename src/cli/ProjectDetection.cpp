@@ -1,0 +1,131 @@
+#include "cli/ProjectDetection.h"
+
+#include <algorithm>
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include "registry/RegistryError.h"
+#include "registry/RegistryPath.h"
+#include "registry/UnicodeText.h"
+
+namespace corvel {
+namespace {
+
+// The names directly in a directory, sorted by scalar value; empty when it
+// cannot be listed.
+std::vector<std::string> sortedNames(const std::filesystem::path& directory) {
+    std::vector<std::string> names;
+    DIR* dir = ::opendir(directory.c_str());
+    if (dir == nullptr) return names;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        names.push_back(UnicodeText::repair(name));
+    }
+    ::closedir(dir);
+    std::sort(names.begin(), names.end()); // UTF-8 byte order is scalar order
+    return names;
+}
+
+bool isDirectory(const std::filesystem::path& path) {
+    struct stat st{};
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool isSafeName(const std::string& name) {
+    try {
+        RegistryPath::validate(name);
+        return true;
+    } catch (const RegistryError&) {
+        return false;
+    }
+}
+
+bool endsWith(const std::string& text, const std::string& suffix) {
+    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+std::string joined(const std::vector<std::string>& parts, const std::string& separator) {
+    std::string out;
+    for (std::size_t i = 0; i < parts.size(); ++i) out += (i ? separator : "") + parts[i];
+    return out;
+}
+
+ProjectDetection detectPackage(const std::filesystem::path& directory) {
+    const std::filesystem::path sources = directory / "Sources";
+    std::vector<std::string> targets;
+    for (const auto& name : sortedNames(sources))
+        if (name.front() != '.' && isDirectory(sources / name) && isSafeName(name)) targets.push_back(name);
+
+    ProjectDetection result;
+    result.kind = ProjectDetection::Kind::swiftPackage;
+    const std::string choose = "Choose the target with `corvel init --path Sources/<Target>/VelinKit`.";
+    if (targets.size() == 1) {
+        result.suggestedSourcesPath = "Sources/" + targets.front() + "/VelinKit";
+        result.notes = {"Swift package with one target: sources go inside it and are compiled with it.",
+                        "Declare `resources: [.process(\"VelinKit/Core/Resources\")]` on the target so that "
+                        "VelinKit's strings are bundled."};
+    } else if (targets.size() > 1) {
+        result.notes = {"Several targets were found: " + joined(targets, ", ") + ".", choose};
+    } else {
+        result.notes = {"No target directory was found under Sources/.", choose};
+    }
+    return result;
+}
+
+ProjectDetection detectXcodeProject(const std::filesystem::path& directory, const std::vector<std::string>& names) {
+    std::vector<std::string> projects;
+    for (const auto& name : names)
+        if (endsWith(name, ".xcodeproj")) projects.push_back(name);
+
+    ProjectDetection result;
+    if (projects.empty()) {
+        result.notes = {"No Package.swift or .xcodeproj here.", "Choose the folder with `corvel init --path <dir>`."};
+        return result;
+    }
+    result.kind = ProjectDetection::Kind::xcodeProject;
+    const std::string& project = projects.front();
+    const std::string folder = project.substr(0, project.size() - std::string(".xcodeproj").size());
+    if (projects.size() == 1 && isDirectory(directory / folder) && isSafeName(folder)) {
+        result.suggestedSourcesPath = folder + "/VelinKit";
+        result.notes = {"Xcode project \"" + project + "\" with a source folder \"" + folder + "\".",
+                        "corvel never edits the project file. If \"" + folder +
+                            "\" is a synchronized folder (Xcode 16 and later), the new files are picked up "
+                            "automatically; otherwise drag the VelinKit folder into the project navigator and add "
+                            "it to the app target."};
+    } else {
+        result.notes = {"The layout of the Xcode project is ambiguous (" + std::to_string(projects.size()) +
+                            " project file(s), no source folder named after the project).",
+                        "Choose the folder with `corvel init --path <AppFolder>/VelinKit`, then add that folder "
+                        "to the app target in Xcode."};
+    }
+    return result;
+}
+
+} // namespace
+
+ProjectDetection ProjectDetection::detect(const std::filesystem::path& directory) {
+    const std::vector<std::string> names = sortedNames(directory);
+    if (std::find(names.begin(), names.end(), "Package.swift") != names.end()) return detectPackage(directory);
+    return detectXcodeProject(directory, names);
+}
+
+std::string ProjectDetection::rawValue(Kind kind) {
+    switch (kind) {
+    case Kind::swiftPackage: return "swiftPackage";
+    case Kind::xcodeProject: return "xcodeProject";
+    case Kind::unknown: return "unknown";
+    }
+    return "unknown";
+}
+
+JSONValue ProjectDetection::toJSON() const {
+    JSONValue::Object members = {
+        {"kind", rawValue(kind)},
+        {"notes", JSONValue::strings(notes)},
+    };
+    if (suggestedSourcesPath) members.emplace("suggestedSourcesPath", *suggestedSourcesPath);
+    return JSONValue(std::move(members));
+}
+
+} // namespace corvel

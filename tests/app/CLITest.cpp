@@ -1,0 +1,135 @@
+#include "app/CLI.h"
+
+#include <gtest/gtest.h>
+
+#include "app/Rendering.h"
+#include "cli/ArgumentParser.h"
+#include "support/TestSupport.h"
+
+namespace corvel {
+namespace {
+
+using test::TempDir;
+
+std::string generalHelp() { return ArgumentParser::helpText(); }
+
+std::string jsonError(const std::string& code, const std::string& message, const std::string& hint) {
+    return "{\n  \"error\" : {\n    \"code\" : \"" + code + "\",\n    \"details\" : null,\n    \"hint\" : " + hint +
+           ",\n    \"message\" : \"" + message + "\"\n  },\n  \"ok\" : false\n}\n";
+}
+
+const std::string kHelpHint = "Run `corvel --help`.";
+
+struct Case {
+    std::vector<std::string> arguments;
+    CLIOutcome expected;
+};
+
+TEST(CLI, AnswersHelpVersionAndUsageErrorsWithExactBytes) {
+    TempDir dir;
+    test::writeFile(dir / "file.txt", "x");
+    const std::string addHelp = *ArgumentParser::help("add");
+    const std::string notBuilt = "error: corvel list is not built yet.\n";
+    const Case cases[] = {
+        {{}, {0, generalHelp(), ""}},
+        {{"--help"}, {0, generalHelp(), ""}},
+        {{"-h", "list"}, {0, *ArgumentParser::help("list"), ""}},
+        {{"--version"}, {0, "corvel 1.0.0\n", ""}},
+        {{"--help", "--version"}, {0, "corvel 1.0.0\n", ""}},
+        {{"--version", "--json"},
+         {0, "{\n  \"command\" : \"version\",\n  \"ok\" : true,\n  \"result\" : {\n    \"schemaVersion\" : 1,\n"
+             "    \"version\" : \"1.0.0\"\n  }\n}\n",
+          ""}},
+        // --version after a command without that value option is the ignored flag.
+        {{"list", "--version"}, {1, "", notBuilt}},
+        {{"add", "velin-button", "--version"},
+         {2, "", "error: Option --version needs a value.\nhint: " + kHelpHint + "\n"}},
+        // Help wins before the project or --cwd is looked at.
+        {{"add", "--help", "--cwd", "missing"}, {0, addHelp, ""}},
+        {{"--cwd", "nowhere", "list"},
+         {2, "", "error: --cwd \"nowhere\" is not a directory.\nhint: " + kHelpHint + "\n"}},
+        {{"--cwd", "file.txt", "list"},
+         {2, "", "error: --cwd \"file.txt\" is not a directory.\nhint: " + kHelpHint + "\n"}},
+        {{"--cwd", "no\x01where", "list", "--json"},
+         {2, jsonError("usage", "--cwd \\\"nowhere\\\" is not a directory.", "\"" + kHelpHint + "\""), ""}},
+        {{"--cwd", ".", "list"}, {1, "", notBuilt}},
+        {{"--bogus", "--json"}, {2, jsonError("usage", "Unknown option --bogus.", "\"" + kHelpHint + "\""), ""}},
+        // "--json" as the value of another option still selects JSON mode.
+        {{"--registry", "--json", "list"},
+         {1, jsonError("unavailable", "corvel list is not built yet.", "null"), ""}},
+        {{"frobnicate"}, {2, "", "error: Unknown command \"frobnicate\".\nhint: " + kHelpHint + "\n"}},
+    };
+    for (const auto& c : cases) {
+        std::string line;
+        for (const auto& a : c.arguments) line += a + " ";
+        SCOPED_TRACE(line);
+        const CLIOutcome outcome = CLI::run(c.arguments, dir.path(), {});
+        EXPECT_EQ(outcome.exitCode, c.expected.exitCode);
+        EXPECT_EQ(outcome.standardOutput, c.expected.standardOutput);
+        EXPECT_EQ(outcome.standardError, c.expected.standardError);
+    }
+}
+
+TEST(CLI, JsonHelpCarriesTheGeneralHelpText) {
+    const CLIOutcome outcome = CLI::run({"--json"}, "/", {});
+    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_EQ(outcome.standardError, "");
+    const JSONValue expected = JSONValue::object({
+        {"command", "help"},
+        {"ok", true},
+        {"result", JSONValue::object({{"help", generalHelp()}})},
+    });
+    EXPECT_EQ(outcome.standardOutput, CLI::encode(expected));
+}
+
+TEST(CLI, EveryCommandWithoutItsImplementationFailsHonestly) {
+    TempDir dir;
+    const std::vector<std::vector<std::string>> lines = {
+        {"init"}, {"list"}, {"info", "a"}, {"add", "a"}, {"update"}, {"remove", "a"}, {"diff"},
+        {"verify"}, {"doctor"}, {"theme", "add", "a"}, {"theme", "list"}, {"export"},
+    };
+    for (const auto& line : lines) {
+        const std::string word = line.size() > 1 && line[0] == "theme" ? "theme " + line[1] : line[0];
+        const CLIOutcome outcome = CLI::run(line, dir.path(), {});
+        if (outcome.standardError.find("not built yet") == std::string::npos) continue; // built since
+        EXPECT_EQ(outcome.exitCode, 1) << word;
+        EXPECT_EQ(outcome.standardError, "error: corvel " + word + " is not built yet.\n");
+    }
+}
+
+TEST(Rendering, TextFailurePutsDetailsBetweenMessageAndHint) {
+    const auto render = [](std::optional<std::string> hint, std::optional<std::string> details) {
+        return CLI::failure(CLIError("c", "Broken.", std::move(hint), std::move(details), ExitCode::conflict), false);
+    };
+    EXPECT_EQ(render("b", "a"), (CLIOutcome{3, "", "error: Broken.\n\na\nhint: b\n"}));
+    EXPECT_EQ(render("b", ""), (CLIOutcome{3, "", "error: Broken.\nhint: b\n"}));
+    EXPECT_EQ(render("", std::nullopt), (CLIOutcome{3, "", "error: Broken.\nhint: \n"}));
+    EXPECT_EQ(render(std::nullopt, std::nullopt), (CLIOutcome{3, "", "error: Broken.\n"}));
+}
+
+TEST(Rendering, JsonFailureKeepsAbsentMembersAsNullAndEmptyDetailsAsText) {
+    const CLIOutcome outcome =
+        CLI::failure(CLIError("c", "a/b \u2014 \"q\"", std::nullopt, "", ExitCode::integrity), true);
+    EXPECT_EQ(outcome.exitCode, 4);
+    EXPECT_EQ(outcome.standardError, "");
+    EXPECT_EQ(outcome.standardOutput, "{\n  \"error\" : {\n    \"code\" : \"c\",\n    \"details\" : \"\",\n"
+                                      "    \"hint\" : null,\n    \"message\" : \"a/b \u2014 \\\"q\\\"\"\n  },\n"
+                                      "  \"ok\" : false\n}\n");
+}
+
+TEST(Rendering, ResultWithAFailingExitCodeIsStillAResult) {
+    const CommandOutput output("2 files missing\n", JSONValue::object({{"missing", 2}}), ExitCode::integrity);
+    EXPECT_EQ(CLI::success(output, "verify", false), (CLIOutcome{4, "2 files missing\n", ""}));
+    EXPECT_EQ(CLI::success(output, "verify", true),
+              (CLIOutcome{4,
+                          "{\n  \"command\" : \"verify\",\n  \"ok\" : false,\n  \"result\" : {\n    \"missing\" : 2\n"
+                          "  }\n}\n",
+                          ""}));
+}
+
+TEST(Rendering, UnwritableValueFallsBackToTheFixedObject) {
+    EXPECT_EQ(CLI::encode(JSONValue::number(1.5)), "{\"ok\":false}\n");
+}
+
+} // namespace
+} // namespace corvel
