@@ -99,10 +99,12 @@ TEST(FileTransactionLeftovers, MalformedJournalAndStrayFileAreRemovedAndCounted)
 TEST(FileTransactionLeftovers, TwoLeftoversAreUndoneNewestFirst) {
     TransactionFixture f;
     const Project project(f.root);
-    abandonAfter(project, 1, {FileChange::write("corvel.lock.json", "lock 2\n"), FileChange::write("other.txt", "o")});
+    abandonAfter(project, 1,
+                 {FileChange::write("corvel.lock.json", "lock 2\n"), FileChange::write("other.txt", "o")});
     fs::last_write_time(test::onlyLeftover(f.root), fs::file_time_type::clock::now() - std::chrono::hours(1));
     // A command that commits without recovering first, killed as well.
-    abandonAfter(project, 1, {FileChange::write("corvel.lock.json", "lock 3\n"), FileChange::write("other.txt", "o")});
+    abandonAfter(project, 1,
+                 {FileChange::write("corvel.lock.json", "lock 3\n"), FileChange::write("other.txt", "o")});
     ASSERT_EQ(readFile(f.root / "corvel.lock.json"), "lock 3\n");
 
     EXPECT_EQ(FileTransaction::recover(project), 2);
@@ -115,7 +117,8 @@ TEST(FileTransactionLeftovers, WhatCannotBePutBackKeepsTheTransactionForALaterRe
     const Project project(f.root);
     abandonAfter(project, 2,
                  {FileChange::write("Sources/Kit/Button.swift", "button 2\n"),
-                  FileChange::write("Sources/Made/By/Us.txt", "u"), FileChange::write("corvel.lock.json", "l")});
+                  FileChange::write("Sources/Made/By/Us.txt", "u"),
+                  FileChange::write("corvel.lock.json", "l")});
 
     // After the crash the developer put a folder where the new file was, and
     // a link where the folder of the replaced file was.
