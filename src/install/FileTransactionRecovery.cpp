@@ -10,6 +10,7 @@
 
 #include "install/FileTransaction.h"
 #include "install/TransactionFiles.h"
+#include "registry/AtomicFile.h"
 #include "registry/RegularFile.h"
 
 namespace corvel {
@@ -83,6 +84,7 @@ void FileTransaction::rollBack(const fs::path& staging, const Project& project,
         // directory then stays, so that a later recovery tries again.
         bool keep = false;
         std::vector<fs::path> touched;
+        std::vector<std::size_t> undone;
         const std::size_t count = journal ? journal->entries.size() : 0;
         for (std::size_t k = count; k-- > 0;) {
             const Journal::Entry& entry = journal->entries[k];
@@ -111,13 +113,21 @@ void FileTransaction::rollBack(const fs::path& staging, const Project& project,
                 continue;
             }
             touched.push_back(target.parent_path());
+            undone.push_back(k);
             if (checkpoint)
                 checkpoint(Point::restored, k);
         }
         for (const auto& parent : touched)
             TransactionFiles::trySyncDirectory(parent);
-        if (keep)
+        if (keep) {
+            // The next try must not undo these entries again: a file made at
+            // such a path since then is the developer's.
+            Journal rest = *journal;
+            for (const std::size_t k : undone)
+                rest.entries[k] = {rest.entries[k].path, FileChange::Action::delete_, std::nullopt};
+            AtomicFile::write(staging / "journal.json", rest.encode());
             return;
+        }
         const fs::path journalFile = staging / "journal.json";
         ::unlink(journalFile.c_str());
         TransactionFiles::trySyncDirectory(staging);
