@@ -137,6 +137,17 @@ TEST(InstallPlannerVersions, ARootFollowsTheGivenVersionThenTheLockWhenPreferred
     EXPECT_EQ(error->code(), "unknown_version");
 }
 
+TEST(InstallPlannerVersions, ACycleIsReportedAfterEachManifestWasFetchedOnce) {
+    PlannerFixture fixture;
+    fixture.publish("1.0.0", {withFile("a", "1.0.0", {"b"}), withFile("b", "1.0.0")});
+    fixture.addDependency("b", "1.0.0", "a", "1.0.0");
+    const auto error = thrown<RegistryError>([&] { fixture.planner().plan({"a"}, std::nullopt, fixture.emptyLock(), {}); });
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->kind(), RegistryError::Kind::dependencyCycle);
+    EXPECT_EQ(error->list(), (std::vector<std::string>{"a", "b", "a"}));
+    EXPECT_EQ(fixture.source->manifests(), (std::vector<std::string>{"a@1.0.0", "b@1.0.0"}));
+}
+
 TEST(InstallPlannerVersions, ArgumentsAreCheckedBeforeTheIndexIsRead) {
     PlannerFixture fixture; // nothing published: reading the index would fail
     const auto identifier =

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "registry/RegistryBuilder.h"
+#include "registry/RegistryHash.h"
+#include "registry/RegistryJSON.h"
 
 namespace corvel::test {
 
@@ -48,6 +50,23 @@ void PlannerFixture::publish(const std::string& version, const std::vector<Regis
     RegistryBuilder(registry, "Example", "https://example.invalid", "MIT", version, "2026-01-15", {"iOS"},
                     {{"iOS", "26.0"}}, false)
         .build(items, {}, std::nullopt);
+}
+
+void PlannerFixture::addDependency(const std::string& id, const std::string& version, const std::string& dependency,
+                                   const std::string& dependencyVersion) const {
+    const std::filesystem::path manifestFile = registry / "components" / id / version / "manifest.json";
+    auto manifest = RegistryJSON::decode<ComponentManifest>(readFile(manifestFile), "manifest",
+                                                            RegistryJSON::maximumDocumentBytes);
+    manifest.dependencies.push_back({dependency, dependencyVersion});
+    const std::string bytes = RegistryJSON::encode(manifest);
+    writeFile(manifestFile, bytes);
+
+    auto index = RegistryJSON::decode<RegistryIndex>(readFile(registry / "registry.json"), "index",
+                                                     RegistryJSON::maximumDocumentBytes);
+    for (RegistryIndexEntry& entry : index.items)
+        for (RegistryIndexVersion& published : entry.versions)
+            if (entry.id == id && published.version == version) published.sha256 = RegistryHash::sha256(bytes);
+    writeFile(registry / "registry.json", RegistryJSON::encode(index));
 }
 
 InstallPlanner PlannerFixture::planner() const {

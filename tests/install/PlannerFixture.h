@@ -53,6 +53,12 @@ struct PlannerFixture {
     /// Publishes one release of the items at `version`, each dependency pinned to it.
     void publish(const std::string& version, const std::vector<RegistryItemSource>& items) const;
 
+    /// Rewrites a published manifest so that it also depends on `dependency`
+    /// at `dependencyVersion`, and the index's checksum of it (to make what a
+    /// build refuses, such as a cycle).
+    void addDependency(const std::string& id, const std::string& version, const std::string& dependency,
+                       const std::string& dependencyVersion) const;
+
     InstallPlanner planner() const;
     /// The empty lock of a project that installed nothing.
     ProjectLock emptyLock() const;
