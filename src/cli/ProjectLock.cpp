@@ -1,0 +1,81 @@
+#include "cli/ProjectLock.h"
+
+#include <algorithm>
+
+#include "cli/CLIError.h"
+#include "registry/RegistryError.h"
+#include "registry/RegistryHash.h"
+#include "registry/RegistryPath.h"
+#include "registry/RegistrySchema.h"
+#include "registry/SemanticVersion.h"
+#include "registry/UnicodeText.h"
+
+namespace corvel {
+namespace {
+
+const std::string lockName(ProjectLock::fileName);
+
+template <typename Entry> const Entry* firstWithId(const std::vector<Entry>& entries, std::string_view id) {
+    for (const auto& entry : entries) {
+        if (UnicodeText::canonicallyEqual(entry.id, id)) return &entry;
+    }
+    return nullptr;
+}
+
+/// Ids in ascending order of their Unicode scalars after canonical composition: byte order
+/// of the NFC forms (identifiers are ASCII and compare as they are).
+bool idLess(const std::string& a, const std::string& b) {
+    return UnicodeText::nfc(a) < UnicodeText::nfc(b);
+}
+
+template <typename Entry> void replaceAndSort(std::vector<Entry>& entries, Entry entry) {
+    std::erase_if(entries, [&](const Entry& e) { return UnicodeText::canonicallyEqual(e.id, entry.id); });
+    entries.push_back(std::move(entry));
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const Entry& a, const Entry& b) { return idLess(a.id, b.id); });
+}
+
+} // namespace
+
+ProjectLock::ProjectLock(std::string registry_, std::vector<LockedItem> items_, std::vector<LockedTheme> themes_)
+    : schemaVersion(RegistrySchema::version), registry(std::move(registry_)), items(std::move(items_)),
+      themes(std::move(themes_)) {}
+
+void ProjectLock::validate() const {
+    if (schemaVersion != RegistrySchema::version)
+        throw CLIError(RegistryError::unsupportedSchema(lockName, schemaVersion));
+    for (const auto& entry : items) {
+        RegistryPath::validateIdentifier(entry.id);
+        static_cast<void>(SemanticVersion(entry.version));
+        for (const auto& file : entry.files) {
+            RegistryPath::validate(file.path);
+            if (!RegistryHash::isSHA256(file.sha256))
+                throw CLIError("invalid_lock", lockName + " holds an invalid checksum for " + entry.id + ".",
+                               std::nullopt, std::nullopt, ExitCode::invalidData);
+        }
+    }
+    for (const auto& entry : themes) {
+        RegistryPath::validateIdentifier(entry.id);
+        RegistryPath::validate(entry.path);
+    }
+}
+
+const LockedItem* ProjectLock::item(std::string_view id) const { return firstWithId(items, id); }
+
+const LockedTheme* ProjectLock::theme(std::string_view id) const { return firstWithId(themes, id); }
+
+const LockedItem* ProjectLock::owner(std::string_view path) const {
+    const std::string wanted = UnicodeText::lowercased(path);
+    for (const auto& entry : items) {
+        for (const auto& file : entry.files) {
+            if (UnicodeText::canonicallyEqual(UnicodeText::lowercased(file.path), wanted)) return &entry;
+        }
+    }
+    return nullptr;
+}
+
+void ProjectLock::set(LockedItem item) { replaceAndSort(items, std::move(item)); }
+
+void ProjectLock::set(LockedTheme theme) { replaceAndSort(themes, std::move(theme)); }
+
+} // namespace corvel

@@ -1,0 +1,102 @@
+#pragma once
+// A component manifest: one published version of one component, what it needs
+// and every file that belongs to it. Stored in the registry as
+// components/<id>/<version>/manifest.json.
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "registry/JSONDecoder.h"
+#include "registry/JSONValue.h"
+#include "registry/ManifestFile.h"
+
+namespace corvel {
+
+/// Another component that a component needs.
+struct ManifestDependency {
+    std::string id;
+    std::string version;
+
+    static ManifestDependency decode(const JSONDecoder& json);
+    JSONValue toJSON() const;
+
+    friend bool operator==(const ManifestDependency&, const ManifestDependency&) = default;
+};
+
+/// One usage example.
+struct ManifestExample {
+    std::string title;
+    std::string code;
+
+    static ManifestExample decode(const JSONDecoder& json);
+    JSONValue toJSON() const;
+
+    friend bool operator==(const ManifestExample&, const ManifestExample&) = default;
+};
+
+/// The notes of one release.
+struct ManifestChange {
+    std::string version;
+    std::string date;
+    std::vector<std::string> changes;
+
+    static ManifestChange decode(const JSONDecoder& json);
+    JSONValue toJSON() const;
+
+    friend bool operator==(const ManifestChange&, const ManifestChange&) = default;
+};
+
+struct ComponentManifest {
+    int64_t schemaVersion = 0;
+    std::string id;
+    std::string name;
+    std::string version;
+    std::string description;
+    std::string kind;
+    std::optional<std::string> category;
+    std::vector<std::string> platforms;
+    /// Platform name -> minimum operating-system version text.
+    std::map<std::string, std::string> minimumOS;
+    std::vector<ManifestDependency> dependencies;
+    std::vector<std::string> frameworks;
+    std::vector<ManifestFile> files;
+    /// Content digest of `files`; set once by the computing constructor, kept as read when decoded,
+    /// and never updated when `files` changes afterwards.
+    std::string sha256;
+    std::string license;
+    std::vector<std::string> symbols;
+    std::vector<ManifestExample> examples;
+    std::vector<std::string> accessibility;
+    std::vector<ManifestChange> changelog;
+
+    /// An empty manifest, for decoding.
+    ComponentManifest() = default;
+
+    /// Stores the fields unchanged, without checks, and sets `sha256` to the content digest of `files`.
+    ComponentManifest(int64_t schemaVersion, std::string id, std::string name, std::string version,
+                      std::string description, std::string kind, std::optional<std::string> category,
+                      std::vector<std::string> platforms, std::map<std::string, std::string> minimumOS,
+                      std::vector<ManifestDependency> dependencies, std::vector<std::string> frameworks,
+                      std::vector<ManifestFile> files, std::string license, std::vector<std::string> symbols,
+                      std::vector<ManifestExample> examples, std::vector<std::string> accessibility,
+                      std::vector<ManifestChange> changelog);
+
+    /// "components/<id>/<version>".
+    std::string directory() const;
+    /// "components/<id>/<version>/manifest.json".
+    std::string manifestPath() const;
+    /// "components/<id>/<version>/files/<file.path>". Checks nothing: validate first.
+    std::string registryPath(const ManifestFile& file) const;
+
+    /// Read with RegistryJSON::decode<ComponentManifest>, which keeps the stored `sha256`;
+    /// written with RegistryJSON::encode.
+    static ComponentManifest decode(const JSONDecoder& json);
+    JSONValue toJSON() const;
+
+    friend bool operator==(const ComponentManifest&, const ComponentManifest&) = default;
+};
+
+} // namespace corvel

@@ -1,0 +1,37 @@
+#pragma once
+// Ascending order of Unicode texts: by the scalars of their canonical (NFC)
+// form, which is the byte order of NFC UTF-8 and plain byte order for ASCII.
+
+#include <algorithm>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "registry/UnicodeText.h"
+
+namespace corvel::TextOrder {
+
+/// Sorts the elements by the text `key(element)` gives; equal texts keep their order.
+template <class T, class Key> void stableSort(std::vector<T>& elements, Key key) {
+    std::vector<std::string> keys;
+    keys.reserve(elements.size());
+    for (const T& element : elements)
+        keys.push_back(UnicodeText::nfc(key(element)));
+    std::vector<std::size_t> order(elements.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
+    std::vector<T> sorted;
+    sorted.reserve(elements.size());
+    for (std::size_t i : order)
+        sorted.push_back(std::move(elements[i]));
+    elements.swap(sorted);
+}
+
+/// Sorts texts ascending.
+inline void stableSort(std::vector<std::string>& texts) {
+    stableSort(texts, [](const std::string& text) -> const std::string& { return text; });
+}
+
+} // namespace corvel::TextOrder
