@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <optional>
 
+#include "cli/Project.h"
 #include "cli/ProjectLock.h"
 #include "registry/RegistryError.h"
 #include "registry/RegistryJSON.h"
@@ -52,6 +53,10 @@ ProjectLock ProjectLock::load(const std::filesystem::path& file, const std::stri
     ProjectLock lock = RegistryJSON::decode<ProjectLock>(bytes, fileName, maximumBytes);
     lock.validate();
     return lock;
+}
+
+ProjectLock Project::loadLock(const std::string& registry, UnreadableLock unreadable) const {
+    return ProjectLock::load(lockURL(), registry, unreadable);
 }
 
 } // namespace corvel

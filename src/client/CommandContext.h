@@ -11,6 +11,7 @@
 #include "cli/Cancellation.h"
 #include "cli/ParsedArguments.h"
 #include "cli/Project.h"
+#include "client/RegistryClient.h"
 #include "client/RegistrySource.h"
 
 namespace corvel {
@@ -35,6 +36,13 @@ struct CommandContext {
     /// The network time-out in seconds from --timeout: 20 when absent, else a
     /// whole number from 1 to 300.
     double timeout() const;
+
+    /// The registry client for this command: over the injected source when
+    /// there is one; else over the HTTPS source behind the on-disk cache for a
+    /// registry text beginning with "https://" or "http://" (any letter case);
+    /// else over the local directory the text names, relative to the project
+    /// root. "--registry" and "--public-key" win over the arguments.
+    RegistryClient client(const std::string& registry, const std::optional<std::string>& publicKey) const;
 };
 
 } // namespace corvel

@@ -1,0 +1,78 @@
+#include "client/RegistryClient.h"
+
+#include "cli/CLIError.h"
+#include "cli/RegistryText.h"
+#include "client/CachingRegistrySource.h"
+#include "registry/RegistryError.h"
+#include "registry/RegistryHash.h"
+#include "registry/RegistryJSON.h"
+#include "registry/RegistryPath.h"
+#include "registry/RegistrySchema.h"
+#include "registry/RegistrySignature.h"
+#include "registry/RegistryValidator.h"
+#include "registry/UnicodeText.h"
+
+namespace corvel {
+
+RegistryClient::RegistryClient(std::shared_ptr<RegistrySource> source_, std::optional<std::string> publicKey_)
+    : source(std::move(source_)), publicKey(std::move(publicKey_)) {}
+
+std::string RegistryClient::identity() const { return source->identity(); }
+
+RegistryIndex RegistryClient::index() const {
+    const std::string bytes = source->fetch(std::string(RegistrySchema::indexFileName), indexLimit);
+    if (publicKey) {
+        std::string signature;
+        try {
+            signature = source->fetch(std::string(RegistrySchema::signatureFileName), signatureLimit);
+        } catch (const CLIError& error) {
+            if (error.exitCode == ExitCode::notFound) throw CLIError(RegistryError::signatureMissing());
+            throw;
+        }
+        RegistrySignature::verify(bytes, UnicodeText::repair(signature), *publicKey);
+    }
+    auto index = RegistryJSON::decode<RegistryIndex>(bytes, "The registry index", indexLimit);
+    RegistryValidator::validate(index);
+    return index;
+}
+
+ComponentManifest RegistryClient::manifest(const std::string& id, const std::optional<std::string>& version,
+                                           const RegistryIndex& index) const {
+    RegistryPath::validateIdentifier(id);
+    const RegistryIndexEntry* entry = index.item(id);
+    if (!entry) throw RegistryError::unknownItem(id);
+    const std::string versionText = version ? *version : entry->latest;
+    const RegistryIndexVersion* record = entry->version(versionText);
+    if (!record) throw RegistryError::unknownVersion(id, versionText);
+
+    const std::string bytes = verified(record->path, record->sha256, manifestLimit);
+    auto manifest = RegistryJSON::decode<ComponentManifest>(bytes, "Manifest \"" + id + "\"", manifestLimit);
+    RegistryValidator::validate(manifest);
+    if (manifest.id != id || manifest.version != versionText)
+        throw RegistryError::invalidManifest(id, "it describes " + RegistryText::clip(manifest.id, 120) + " " +
+                                                     RegistryText::clip(manifest.version, 120) + " instead of " +
+                                                     id + " " + versionText + ".");
+    return manifest;
+}
+
+std::string RegistryClient::file(const ManifestFile& file, const ComponentManifest& manifest) const {
+    std::string bytes = verified(manifest.registryPath(file), file.sha256, fileLimit);
+    RegistryHash::verify(bytes, file);
+    return bytes;
+}
+
+std::string RegistryClient::verified(const std::string& path, const std::string& sha256, int64_t limit) const {
+    auto* cache = dynamic_cast<CachingRegistrySource*>(source.get());
+    std::string bytes = source->fetch(path, limit);
+    std::string actual = RegistryHash::sha256(bytes);
+    if (actual != sha256 && cache && !cache->offline()) {
+        cache->invalidate(path);
+        bytes = source->fetch(path, limit);
+        actual = RegistryHash::sha256(bytes);
+    }
+    if (actual == sha256) return bytes;
+    if (cache) cache->invalidate(path);
+    throw RegistryError::hashMismatch(path, sha256, actual);
+}
+
+} // namespace corvel
