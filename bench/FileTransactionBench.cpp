@@ -26,15 +26,16 @@ constexpr std::size_t fileBytes = 4096;
 fs::path freshDirectory(int64_t place) {
     const fs::path base = place == 0 ? fs::temp_directory_path() : fs::path("/dev/shm");
     std::string pattern = (base / "corvel-bench-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    if (::mkdtemp(pattern.data()) == nullptr)
+        throw std::runtime_error("mkdtemp failed");
     return pattern;
 }
 
 std::vector<FileChange> changes(char fill) {
     std::vector<FileChange> list;
     for (int i = 0; i < fileCount; ++i)
-        list.push_back(FileChange::write("Sources/Kit/Part" + std::to_string(i / 50) + "/File" + std::to_string(i) +
-                                             ".swift",
+        list.push_back(FileChange::write("Sources/Kit/Part" + std::to_string(i / 50) + "/File" +
+                                             std::to_string(i) + ".swift",
                                          std::string(fileBytes, fill)));
     list.push_back(FileChange::write("corvel.lock.json", std::string(fileBytes, fill)));
     return list;

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "cli/ProjectConfig.h"
-#include "registry/JSONValue.h"
 #include "cli/ProjectLock.h"
+#include "registry/JSONValue.h"
 
 namespace corvel {
 
@@ -46,6 +46,7 @@ public:
     /// Writes the canonical JSON form of a document whole and atomically; the
     /// path is not checked.
     void save(const JSONValue& value, const std::filesystem::path& file) const;
+
     /// The validated lock at `lockURL`, or the empty lock for `registry` when there is no lock
     /// file (or a directory stands there). A lock file that exists but cannot be read is the
     /// empty lock too, unless `unreadable` says to refuse it: commands that write a new lock pass

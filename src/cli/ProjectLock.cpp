@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "cli/CLIError.h"
+#include "registry/FirstWithId.h"
 #include "registry/RegistryError.h"
 #include "registry/RegistryHash.h"
 #include "registry/RegistryPath.h"
@@ -14,13 +15,6 @@ namespace corvel {
 namespace {
 
 const std::string lockName(ProjectLock::fileName);
-
-template <typename Entry> const Entry* firstWithId(const std::vector<Entry>& entries, std::string_view id) {
-    for (const auto& entry : entries) {
-        if (UnicodeText::canonicallyEqual(entry.id, id)) return &entry;
-    }
-    return nullptr;
-}
 
 /// Ids in ascending order of their Unicode scalars after canonical composition: byte order
 /// of the NFC forms (identifiers are ASCII and compare as they are).

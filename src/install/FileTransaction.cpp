@@ -19,14 +19,17 @@ using TransactionFiles::EntryKind;
 FileTransaction::FileTransaction(Project project_) : project(std::move(project_)) {}
 
 void FileTransaction::reach(Point point, std::size_t index) const {
-    if (checkpoint) checkpoint(point, index);
+    if (checkpoint)
+        checkpoint(point, index);
 }
 
 void FileTransaction::apply(const std::vector<FileChange>& changes) {
-    if (changes.empty()) return;
+    if (changes.empty())
+        return;
     std::vector<std::string> paths;
     paths.reserve(changes.size());
-    for (const auto& change : changes) paths.push_back(change.path);
+    for (const auto& change : changes)
+        paths.push_back(change.path);
     RegistryPath::validateSet(paths);
 
     const fs::path stagingRoot = project.root() / stagingDirectoryName;
@@ -55,35 +58,42 @@ void FileTransaction::apply(const std::vector<FileChange>& changes) {
     finish(directory, changes);
 }
 
-void FileTransaction::stage(const fs::path& directory, const std::vector<FileChange>& changes, bool createdRoot) {
+void FileTransaction::stage(const fs::path& directory, const std::vector<FileChange>& changes,
+                            bool createdRoot) {
     for (std::size_t i = 0; i < changes.size(); ++i) {
-        if (changes[i].action != FileChange::Action::write) continue;
+        if (changes[i].action != FileChange::Action::write)
+            continue;
         TransactionFiles::writeNewFile(directory / "new" / std::to_string(i), changes[i].data.value_or(""));
         reach(Point::staged, i);
     }
     TransactionFiles::syncDirectory(directory / "new");
     TransactionFiles::syncDirectory(directory);
     TransactionFiles::syncDirectory(directory.parent_path());
-    if (createdRoot) TransactionFiles::syncDirectory(project.root());
+    if (createdRoot)
+        TransactionFiles::syncDirectory(project.root());
 }
 
-std::vector<fs::path> FileTransaction::commit(const fs::path& directory, const std::vector<FileChange>& changes) {
+std::vector<fs::path> FileTransaction::commit(const fs::path& directory,
+                                              const std::vector<FileChange>& changes) {
     Journal journal;
     std::vector<fs::path> touched;
     for (std::size_t i = 0; i < changes.size(); ++i) {
         const FileChange& change = changes[i];
         const auto step = static_cast<std::int64_t>(i);
-        if (cancellation) cancellation->check();
+        if (cancellation)
+            cancellation->check();
         if (failAfterChanges && step >= *failAfterChanges)
-            throw CLIError("injected_failure", "Injected failure after " + std::to_string(*failAfterChanges) + " changes.",
+            throw CLIError("injected_failure",
+                           "Injected failure after " + std::to_string(*failAfterChanges) + " changes.",
                            std::nullopt, std::nullopt, ExitCode::failure);
-        if (abandonAfterChanges && step >= *abandonAfterChanges) throw Abandoned();
+        if (abandonAfterChanges && step >= *abandonAfterChanges)
+            throw Abandoned();
 
         const fs::path target = project.url(change.path);
         const bool exists = TransactionFiles::entryKind(target) != EntryKind::none;
         const std::string index = std::to_string(i);
-        journal.entries.push_back(
-            {change.path, change.action, exists ? std::optional<std::string>("backup/" + index) : std::nullopt});
+        journal.entries.push_back({change.path, change.action,
+                                   exists ? std::optional<std::string>("backup/" + index) : std::nullopt});
         reach(Point::journalWriting, i);
         AtomicFile::write(directory / "journal.json", journal.encode());
         reach(Point::journalWritten, i);
@@ -108,11 +118,13 @@ std::vector<fs::path> FileTransaction::commit(const fs::path& directory, const s
 void FileTransaction::markDone(const fs::path& directory, const std::vector<fs::path>& touched) {
     // Everything the steps moved reaches the disk before the journal goes:
     // once it is gone, no recovery can undo the transaction.
-    for (const auto& parent : touched) TransactionFiles::syncDirectory(parent);
+    for (const auto& parent : touched)
+        TransactionFiles::syncDirectory(parent);
     TransactionFiles::syncDirectory(directory / "backup");
     const fs::path journal = directory / "journal.json";
     if (::unlink(journal.c_str()) != 0)
-        throw fs::filesystem_error("cannot remove the journal", journal, std::error_code(errno, std::generic_category()));
+        throw fs::filesystem_error("cannot remove the journal", journal,
+                                   std::error_code(errno, std::generic_category()));
     TransactionFiles::trySyncDirectory(directory);
 }
 
@@ -125,19 +137,24 @@ void FileTransaction::finish(const fs::path& directory, const std::vector<FileCh
     fs::remove_all(directory, ignored);
     removeIfEmpty(directory.parent_path());
     for (const auto& change : changes)
-        if (change.action == FileChange::Action::delete_) removeEmptyParents(change.path);
+        if (change.action == FileChange::Action::delete_)
+            removeEmptyParents(change.path);
 }
 
 void FileTransaction::removeEmptyParents(std::string_view path) const {
     const std::vector<std::string> components = RegistryPath::components(path);
     for (std::size_t count = components.size(); count-- > 1;) {
         fs::path candidate = project.root();
-        for (std::size_t i = 0; i < count; ++i) candidate /= components[i];
+        for (std::size_t i = 0; i < count; ++i)
+            candidate /= components[i];
         // rmdir removes only an empty, real directory: a link or a full directory stops here.
-        if (::rmdir(candidate.c_str()) != 0) return;
+        if (::rmdir(candidate.c_str()) != 0)
+            return;
     }
 }
 
-void FileTransaction::removeIfEmpty(const fs::path& directory) { ::rmdir(directory.c_str()); }
+void FileTransaction::removeIfEmpty(const fs::path& directory) {
+    ::rmdir(directory.c_str());
+}
 
 } // namespace corvel

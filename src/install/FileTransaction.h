@@ -25,7 +25,7 @@
 namespace corvel {
 
 class FileTransaction {
-public:
+  public:
     static constexpr std::string_view stagingDirectoryName = ".corvel-staging";
 
     struct Journal {
@@ -54,16 +54,16 @@ public:
 
     /// The places where a test can stop the process (or look at the disk).
     enum class Point {
-        staged,             // new/<i> written
-        journalWriting,     // entry i is about to be written: journal.json holds entries 0..i-1
-        journalWritten,     // journal.json holds entry i
-        backupMoved,        // whatever was at path i is in backup/<i>
-        parentCreated,      // the parent directories of path i exist
-        contentMoved,       // new/<i> is at path i
-        lastStep,           // every change is in place, the journal still there
-        journalRemoved,     // journal.json unlinked: the transaction is done
-        cleaningUp,         // backup/ removed, the rest of the directory not yet
-        restored,           // roll-back: entry i undone
+        staged,         // new/<i> written
+        journalWriting, // entry i is about to be written: journal.json holds entries 0..i-1
+        journalWritten, // journal.json holds entry i
+        backupMoved,    // whatever was at path i is in backup/<i>
+        parentCreated,  // the parent directories of path i exist
+        contentMoved,   // new/<i> is at path i
+        lastStep,       // every change is in place, the journal still there
+        journalRemoved, // journal.json unlinked: the transaction is done
+        cleaningUp,     // backup/ removed, the rest of the directory not yet
+        restored,       // roll-back: entry i undone
     };
     using Checkpoint = std::function<void(Point, std::size_t index)>;
 
@@ -91,13 +91,15 @@ public:
     static void rollBack(const std::filesystem::path& staging, const Project& project,
                          const Checkpoint& checkpoint = {});
 
-private:
-    void stage(const std::filesystem::path& directory, const std::vector<FileChange>& changes, bool createdRoot);
+  private:
+    void stage(const std::filesystem::path& directory, const std::vector<FileChange>& changes,
+               bool createdRoot);
     /// Returns the directories whose entries the commit changed.
     std::vector<std::filesystem::path> commit(const std::filesystem::path& directory,
                                               const std::vector<FileChange>& changes);
     /// The commit point: flushes what the steps moved, then unlinks the journal.
-    static void markDone(const std::filesystem::path& directory, const std::vector<std::filesystem::path>& touched);
+    static void markDone(const std::filesystem::path& directory,
+                         const std::vector<std::filesystem::path>& touched);
     void finish(const std::filesystem::path& directory, const std::vector<FileChange>& changes);
     void removeEmptyParents(std::string_view path) const;
     static void removeIfEmpty(const std::filesystem::path& directory);

@@ -48,7 +48,8 @@ std::string FileTransaction::Journal::encode() const {
     list.reserve(entries.size());
     for (const Entry& entry : entries) {
         JSONValue::Object member{{"path", entry.path}, {"action", std::string(rawValue(entry.action))}};
-        if (entry.backup) member.emplace("backup", *entry.backup);
+        if (entry.backup)
+            member.emplace("backup", *entry.backup);
         list.emplace_back(std::move(member));
     }
     return compact(RegistryJSON::encode(JSONValue::object({{"entries", std::move(list)}})));
@@ -62,19 +63,23 @@ std::optional<FileTransaction::Journal> FileTransaction::Journal::decode(std::st
         return std::nullopt;
     }
     const JSONValue* list = document["entries"];
-    if (list == nullptr || list->arrayValue() == nullptr) return std::nullopt;
+    if (list == nullptr || list->arrayValue() == nullptr)
+        return std::nullopt;
     Journal journal;
     for (const JSONValue& item : *list->arrayValue()) {
         const JSONValue* path = item["path"];
         const JSONValue* action = item["action"];
         const JSONValue* backup = item["backup"];
-        if (path == nullptr || path->stringValue() == nullptr || action == nullptr || action->stringValue() == nullptr)
+        if (path == nullptr || path->stringValue() == nullptr || action == nullptr ||
+            action->stringValue() == nullptr)
             return std::nullopt;
         const auto kind = fileChangeActionFromRaw(*action->stringValue());
-        if (!kind) return std::nullopt;
+        if (!kind)
+            return std::nullopt;
         Entry entry{*path->stringValue(), *kind, std::nullopt};
         if (backup != nullptr && backup->kind() != JSONValue::Kind::Null) {
-            if (backup->stringValue() == nullptr) return std::nullopt;
+            if (backup->stringValue() == nullptr)
+                return std::nullopt;
             entry.backup = *backup->stringValue();
         }
         journal.entries.push_back(std::move(entry));

@@ -13,7 +13,7 @@
 namespace corvel {
 
 class ProjectDirectoryLock {
-public:
+  public:
     /// Waits until no other holder is left, trying again every few tens of
     /// milliseconds. Throws `Cancelled` when cancellation is requested while it
     /// waits, and std::filesystem::filesystem_error when the root cannot be opened.
@@ -24,7 +24,7 @@ public:
     ProjectDirectoryLock(ProjectDirectoryLock&&) noexcept = default;
     ProjectDirectoryLock& operator=(ProjectDirectoryLock&&) noexcept = default;
 
-private:
+  private:
     explicit ProjectDirectoryLock(FileDescriptor root) : root_(std::move(root)) {}
     FileDescriptor root_;
 };

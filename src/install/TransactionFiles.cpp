@@ -30,42 +30,54 @@ namespace {
 
 EntryKind entryKind(const fs::path& path) {
     struct stat status {};
-    if (::lstat(path.c_str(), &status) != 0) return EntryKind::none;
-    if (S_ISLNK(status.st_mode)) return EntryKind::symlink;
-    if (S_ISDIR(status.st_mode)) return EntryKind::directory;
+    if (::lstat(path.c_str(), &status) != 0)
+        return EntryKind::none;
+    if (S_ISLNK(status.st_mode))
+        return EntryKind::symlink;
+    if (S_ISDIR(status.st_mode))
+        return EntryKind::directory;
     return EntryKind::other;
 }
 
 bool makeDirectory(const fs::path& path) {
-    if (::mkdir(path.c_str(), 0777) == 0) return true;
+    if (::mkdir(path.c_str(), 0777) == 0)
+        return true;
     const int error = errno;
-    if (error == EEXIST && entryKind(path) == EntryKind::directory) return false;
+    if (error == EEXIST && entryKind(path) == EntryKind::directory)
+        return false;
     fail("cannot create directory", path, error == EEXIST ? ENOTDIR : error);
 }
 
 void writeNewFile(const fs::path& path, std::string_view bytes) {
     FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
-    if (file.get() < 0) fail("cannot create file", path, errno);
+    if (file.get() < 0)
+        fail("cannot create file", path, errno);
     std::size_t written = 0;
     while (written < bytes.size()) {
         const ssize_t n = ::write(file.get(), bytes.data() + written, bytes.size() - written);
         if (n < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             fail("cannot write file", path, errno);
         }
         written += static_cast<std::size_t>(n);
     }
-    if (::fdatasync(file.get()) != 0) fail("cannot flush file", path, errno);
-    if (file.close() != 0) fail("cannot close file", path, errno);
+    if (::fdatasync(file.get()) != 0)
+        fail("cannot flush file", path, errno);
+    if (file.close() != 0)
+        fail("cannot close file", path, errno);
 }
 
 void moveNoReplace(const fs::path& from, const fs::path& to) {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return;
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return;
     int error = errno;
     if (error == EINVAL || error == ENOSYS || error == ENOTSUP) {
         // The file system does not take the flag: check, then rename.
-        if (entryKind(to) != EntryKind::none) fail("cannot move", from, to, EEXIST);
-        if (::rename(from.c_str(), to.c_str()) == 0) return;
+        if (entryKind(to) != EntryKind::none)
+            fail("cannot move", from, to, EEXIST);
+        if (::rename(from.c_str(), to.c_str()) == 0)
+            return;
         error = errno;
     }
     fail("cannot move", from, to, error);
@@ -73,10 +85,13 @@ void moveNoReplace(const fs::path& from, const fs::path& to) {
 
 void syncDirectory(const fs::path& path) {
     FileDescriptor directory(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (directory.get() < 0) fail("cannot open directory", path, errno);
-    if (::fsync(directory.get()) == 0) return;
+    if (directory.get() < 0)
+        fail("cannot open directory", path, errno);
+    if (::fsync(directory.get()) == 0)
+        return;
     const int error = errno;
-    if (error != EINVAL && error != ENOTSUP && error != EROFS) fail("cannot flush directory", path, error);
+    if (error != EINVAL && error != ENOTSUP && error != EROFS)
+        fail("cannot flush directory", path, error);
 }
 
 void trySyncDirectory(const fs::path& path) noexcept {
@@ -95,7 +110,8 @@ std::string randomUUID() {
     static constexpr char digits[] = "0123456789ABCDEF";
     std::string text;
     for (std::size_t i = 0; i < bytes.size(); ++i) {
-        if (i == 4 || i == 6 || i == 8 || i == 10) text += '-';
+        if (i == 4 || i == 6 || i == 8 || i == 10)
+            text += '-';
         text += digits[bytes[i] >> 4];
         text += digits[bytes[i] & 0x0F];
     }

@@ -28,7 +28,8 @@ void checkPathsAcrossItems(const std::vector<RegistryItemSource>& items) {
                 owners.emplace(UnicodeText::nfc(RegistryPath::collisionKey(file.path)), &item.id);
             // The same path twice in one item is left to manifest validation.
             if (!added && !UnicodeText::canonicallyEqual(*at->second, item.id))
-                throw RegistryError::pathCollision(*at->second + ": " + file.path, item.id + ": " + file.path);
+                throw RegistryError::pathCollision(*at->second + ": " + file.path,
+                                                   item.id + ": " + file.path);
         }
     }
 }
@@ -43,7 +44,8 @@ void checkDependencies(const std::vector<RegistryItemSource>& items) {
     }
     DependencyGraph::installationOrder(roots, [&](const std::string& id) {
         const auto found = byId.find(UnicodeText::nfc(id));
-        if (found == byId.end()) throw RegistryError::unknownItem(id);
+        if (found == byId.end())
+            throw RegistryError::unknownItem(id);
         return found->second->dependencies;
     });
 }

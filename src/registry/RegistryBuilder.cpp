@@ -31,7 +31,8 @@ struct StoredIndex {
 std::optional<StoredIndex> readStoredIndex(const std::filesystem::path& file) {
     constexpr std::string_view what = "The existing index";
     std::optional<std::string> bytes = StoredFile::read(file, documentLimit);
-    if (!bytes) return std::nullopt;
+    if (!bytes)
+        return std::nullopt;
     const auto seen = static_cast<int64_t>(bytes->size());
     if (seen > documentLimit)
         throw RegistryError::tooLarge(std::string(what), StoredFile::sizeOnDisk(file, seen), documentLimit);
@@ -43,9 +44,11 @@ std::optional<StoredIndex> readStoredIndex(const std::filesystem::path& file) {
 bool storedFilesEqual(const RegistryItemSource& item, const ComponentManifest& manifest,
                       const std::filesystem::path& root) {
     for (const auto& file : item.files) {
-        const auto stored = StoredFile::readIfReadable(root / manifest.registryPath(ManifestFile{file.path, "", 0}),
-                                                       static_cast<int64_t>(file.data.size()));
-        if (!stored || *stored != file.data) return false;
+        const auto stored =
+            StoredFile::readIfReadable(root / manifest.registryPath(ManifestFile{file.path, "", 0}),
+                                       static_cast<int64_t>(file.data.size()));
+        if (!stored || *stored != file.data)
+            return false;
     }
     return true;
 }
@@ -66,11 +69,11 @@ bool isSignatureText(const std::filesystem::path& file) {
 
 RegistryBuilder::RegistryBuilder(std::filesystem::path root, std::string name, std::string homepage,
                                  std::string license, std::string version, std::string date,
-                                 std::vector<std::string> platforms, std::map<std::string, std::string> minimumOS,
-                                 bool allowOverwrite)
-    : root(std::move(root)), name(std::move(name)), homepage(std::move(homepage)), license(std::move(license)),
-      version(std::move(version)), date(std::move(date)), platforms(std::move(platforms)),
-      minimumOS(std::move(minimumOS)), allowOverwrite(allowOverwrite) {}
+                                 std::vector<std::string> platforms,
+                                 std::map<std::string, std::string> minimumOS, bool allowOverwrite)
+    : root(std::move(root)), name(std::move(name)), homepage(std::move(homepage)),
+      license(std::move(license)), version(std::move(version)), date(std::move(date)),
+      platforms(std::move(platforms)), minimumOS(std::move(minimumOS)), allowOverwrite(allowOverwrite) {}
 
 RegistryBuildReport RegistryBuilder::build(const std::vector<RegistryItemSource>& items,
                                            const std::vector<RegistryThemeSource>& themes,
@@ -85,17 +88,22 @@ RegistryBuildReport RegistryBuilder::build(const std::vector<RegistryItemSource>
 
     RegistryBuildReport report;
     std::vector<const RegistryItemSource*> sortedItems;
-    for (const auto& item : items) sortedItems.push_back(&item);
-    TextOrder::stableSort(sortedItems, [](const RegistryItemSource* item) -> const std::string& { return item->id; });
+    for (const auto& item : items)
+        sortedItems.push_back(&item);
+    TextOrder::stableSort(sortedItems,
+                          [](const RegistryItemSource* item) -> const std::string& { return item->id; });
     std::vector<RegistryIndexEntry> itemEntries;
-    for (const auto* item : sortedItems) itemEntries.push_back(publishItem(*item, previous, report));
+    for (const auto* item : sortedItems)
+        itemEntries.push_back(publishItem(*item, previous, report));
 
     std::vector<const RegistryThemeSource*> sortedThemes;
-    for (const auto& theme : themes) sortedThemes.push_back(&theme);
+    for (const auto& theme : themes)
+        sortedThemes.push_back(&theme);
     TextOrder::stableSort(sortedThemes,
                           [](const RegistryThemeSource* theme) -> const std::string& { return theme->id; });
     std::vector<RegistryIndexEntry> themeEntries;
-    for (const auto* theme : sortedThemes) themeEntries.push_back(publishTheme(*theme, previous));
+    for (const auto* theme : sortedThemes)
+        themeEntries.push_back(publishTheme(*theme, previous));
 
     RegistryIndex index{RegistrySchema::version,
                         name,
@@ -123,7 +131,8 @@ RegistryIndexEntry RegistryBuilder::publishItem(const RegistryItemSource& item, 
     std::vector<std::string> dependencyIds = item.dependencies;
     TextOrder::stableSort(dependencyIds);
     std::vector<ManifestDependency> dependencies;
-    for (auto& id : dependencyIds) dependencies.push_back({std::move(id), version});
+    for (auto& id : dependencyIds)
+        dependencies.push_back({std::move(id), version});
 
     const ComponentManifest manifest(RegistrySchema::version, item.id, item.name, version, item.description,
                                      item.kind, item.category, platforms, minimumOS, std::move(dependencies),
@@ -167,7 +176,8 @@ RegistryIndexEntry RegistryBuilder::publishTheme(const RegistryThemeSource& them
     const std::string path = "themes/" + theme.id + "/" + version + "/theme.json";
     const std::filesystem::path file = root / path;
     const auto stored = StoredFile::readIfReadable(file, static_cast<int64_t>(theme.data.size()));
-    if (stored && *stored != theme.data && !allowOverwrite) throw RegistryError::immutableVersion(theme.id, version);
+    if (stored && *stored != theme.data && !allowOverwrite)
+        throw RegistryError::immutableVersion(theme.id, version);
     writeFile(file, theme.data);
 
     return entry(theme.id, theme.name, "theme", std::nullopt, theme.summary,
@@ -175,18 +185,21 @@ RegistryIndexEntry RegistryBuilder::publishTheme(const RegistryThemeSource& them
                  previous ? previous->theme(theme.id) : nullptr);
 }
 
-void RegistryBuilder::writeSignature(const std::string& indexBytes, const std::optional<std::string>& storedIndex,
+void RegistryBuilder::writeSignature(const std::string& indexBytes,
+                                     const std::optional<std::string>& storedIndex,
                                      const std::optional<std::string>& signingKey) const {
     const std::filesystem::path file = root / RegistrySchema::signatureFileName;
     if (signingKey) {
         AtomicFile::write(file, RegistrySignature::sign(indexBytes, *signingKey) + "\n");
         return;
     }
-    if (!std::filesystem::exists(file)) return;
+    if (!std::filesystem::exists(file))
+        return;
     // The signature covers the stored file's exact bytes: it stays valid only
     // when the new index is byte for byte that file.
     const bool keep = storedIndex && *storedIndex == indexBytes && isSignatureText(file);
-    if (!keep) std::filesystem::remove(file);
+    if (!keep)
+        std::filesystem::remove(file);
 }
 
 } // namespace corvel

@@ -56,7 +56,7 @@ struct RegistryBuilder {
                               const std::vector<RegistryThemeSource>& themes,
                               const std::optional<std::string>& signingKey) const;
 
-private:
+  private:
     /// Publishes one item's version (or finds it unchanged) and returns its index entry.
     RegistryIndexEntry publishItem(const RegistryItemSource& item, const RegistryIndex* previous,
                                    RegistryBuildReport& report) const;
@@ -74,7 +74,8 @@ private:
     /// The item's new changelog entry, then the history of the manifest the
     /// previous index names as the item's latest (without entries for the built
     /// version). Never fails: any trouble gives the new entry alone.
-    std::vector<ManifestChange> mergedChangelog(const RegistryItemSource& item, const RegistryIndex* previous) const;
+    std::vector<ManifestChange> mergedChangelog(const RegistryItemSource& item,
+                                                const RegistryIndex* previous) const;
     /// This build's entries, then the previous entries of other identifiers in
     /// their order, sorted by identifier.
     static std::vector<RegistryIndexEntry> entryList(std::vector<RegistryIndexEntry> made,

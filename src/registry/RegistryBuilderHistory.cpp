@@ -29,19 +29,22 @@ SemanticVersion precedence(const std::string& text) {
 
 } // namespace
 
-RegistryIndexEntry RegistryBuilder::entry(const std::string& id, const std::string& name, const std::string& kind,
-                                          const std::optional<std::string>& category, const std::string& summary,
-                                          RegistryIndexVersion added, const RegistryIndexEntry* previous) const {
+RegistryIndexEntry RegistryBuilder::entry(const std::string& id, const std::string& name,
+                                          const std::string& kind, const std::optional<std::string>& category,
+                                          const std::string& summary, RegistryIndexVersion added,
+                                          const RegistryIndexEntry* previous) const {
     std::vector<std::pair<SemanticVersion, RegistryIndexVersion>> rows;
     if (previous)
         for (const auto& row : previous->versions)
-            if (!UnicodeText::canonicallyEqual(row.version, version)) rows.emplace_back(precedence(row.version), row);
+            if (!UnicodeText::canonicallyEqual(row.version, version))
+                rows.emplace_back(precedence(row.version), row);
     rows.emplace_back(precedence(added.version), std::move(added));
     PrecedenceOrder::sort(rows, [](const auto& a, const auto& b) { return a.first < b.first; });
 
     std::vector<RegistryIndexVersion> versions;
     versions.reserve(rows.size());
-    for (auto& row : rows) versions.push_back(std::move(row.second));
+    for (auto& row : rows)
+        versions.push_back(std::move(row.second));
     std::string latest = versions.back().version;
     return RegistryIndexEntry{id, name, kind, category, summary, std::move(latest), std::move(versions)};
 }
@@ -49,18 +52,22 @@ RegistryIndexEntry RegistryBuilder::entry(const std::string& id, const std::stri
 std::vector<ManifestChange> RegistryBuilder::mergedChangelog(const RegistryItemSource& item,
                                                              const RegistryIndex* previous) const {
     std::vector<ManifestChange> changelog{ManifestChange{version, date, item.changes}};
-    const RegistryIndexEntry* entry = previous ? previous->item(item.id) : nullptr;
-    if (!entry || UnicodeText::canonicallyEqual(entry->latest, version)) return changelog;
-    const RegistryIndexVersion* latest = entry->version(entry->latest);
-    if (!latest) return changelog;
+    const RegistryIndexEntry* published = previous ? previous->item(item.id) : nullptr;
+    if (!published || UnicodeText::canonicallyEqual(published->latest, version))
+        return changelog;
+    const RegistryIndexVersion* latest = published->version(published->latest);
+    if (!latest)
+        return changelog;
     try {
         // The previous index is not validated: its path must not lead out of the registry.
         RegistryPath::validate(latest->path);
         constexpr int64_t limit = RegistryJSON::maximumDocumentBytes;
-        const std::string bytes = RegularFile::read(root / latest->path, RegularFile::FinalLink::follow, limit);
+        const std::string bytes =
+            RegularFile::read(root / latest->path, RegularFile::FinalLink::follow, limit);
         const auto manifest = RegistryJSON::decode<ComponentManifest>(bytes, "The previous manifest", limit);
         for (const auto& change : manifest.changelog)
-            if (!UnicodeText::canonicallyEqual(change.version, version)) changelog.push_back(change);
+            if (!UnicodeText::canonicallyEqual(change.version, version))
+                changelog.push_back(change);
     } catch (const RegistryError&) {
         changelog.resize(1);
     } catch (const std::filesystem::filesystem_error&) {
@@ -72,11 +79,14 @@ std::vector<ManifestChange> RegistryBuilder::mergedChangelog(const RegistryItemS
 std::vector<RegistryIndexEntry> RegistryBuilder::entryList(std::vector<RegistryIndexEntry> made,
                                                            const std::vector<RegistryIndexEntry>* previous) {
     std::set<std::string> ids;
-    for (const auto& entry : made) ids.insert(UnicodeText::nfc(entry.id));
+    for (const auto& entry : made)
+        ids.insert(UnicodeText::nfc(entry.id));
     if (previous)
         for (const auto& entry : *previous)
-            if (ids.insert(UnicodeText::nfc(entry.id)).second) made.push_back(entry);
-    TextOrder::stableSort(made, [](const RegistryIndexEntry& entry) -> const std::string& { return entry.id; });
+            if (ids.insert(UnicodeText::nfc(entry.id)).second)
+                made.push_back(entry);
+    TextOrder::stableSort(made,
+                          [](const RegistryIndexEntry& entry) -> const std::string& { return entry.id; });
     return made;
 }
 

@@ -1,18 +1,9 @@
 #include "registry/RegistryIndex.h"
 
+#include "registry/FirstWithId.h"
 #include "registry/UnicodeText.h"
 
 namespace corvel {
-namespace {
-
-const RegistryIndexEntry* firstWithId(const std::vector<RegistryIndexEntry>& entries, std::string_view id) {
-    for (const auto& entry : entries) {
-        if (UnicodeText::canonicallyEqual(entry.id, id)) return &entry;
-    }
-    return nullptr;
-}
-
-} // namespace
 
 const RegistryIndexVersion* RegistryIndexEntry::version(std::string_view text) const {
     for (const auto& row : versions) {

@@ -36,15 +36,17 @@ struct RegistryItemSource {
     std::vector<std::string> changes;
 
     /// Stores the fields unchanged; nothing is checked here.
-    RegistryItemSource(std::string id, std::string name, std::string kind, std::optional<std::string> category,
-                       std::string description, std::vector<std::string> dependencies,
-                       std::vector<std::string> frameworks, std::vector<File> files, std::vector<std::string> symbols,
+    RegistryItemSource(std::string id, std::string name, std::string kind,
+                       std::optional<std::string> category, std::string description,
+                       std::vector<std::string> dependencies, std::vector<std::string> frameworks,
+                       std::vector<File> files, std::vector<std::string> symbols,
                        std::vector<ManifestExample> examples, std::vector<std::string> accessibility,
                        std::vector<std::string> changes)
         : id(std::move(id)), name(std::move(name)), kind(std::move(kind)), category(std::move(category)),
           description(std::move(description)), dependencies(std::move(dependencies)),
           frameworks(std::move(frameworks)), files(std::move(files)), symbols(std::move(symbols)),
-          examples(std::move(examples)), accessibility(std::move(accessibility)), changes(std::move(changes)) {}
+          examples(std::move(examples)), accessibility(std::move(accessibility)),
+          changes(std::move(changes)) {}
 };
 
 } // namespace corvel

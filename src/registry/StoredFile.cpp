@@ -9,7 +9,8 @@ namespace corvel::StoredFile {
 
 std::optional<std::string> read(const std::filesystem::path& path, int64_t limit) {
     // Throws for anything but "exists" and "does not exist".
-    if (!std::filesystem::exists(path)) return std::nullopt;
+    if (!std::filesystem::exists(path))
+        return std::nullopt;
     return RegularFile::read(path, RegularFile::FinalLink::follow, limit);
 }
 
@@ -23,7 +24,8 @@ std::optional<std::string> readIfReadable(const std::filesystem::path& path, int
 
 int64_t sizeOnDisk(const std::filesystem::path& path, int64_t seen) {
     struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) return seen;
+    if (::stat(path.c_str(), &info) != 0)
+        return seen;
     return std::max<int64_t>(info.st_size, seen);
 }
 

@@ -15,13 +15,17 @@ namespace corvel::TextOrder {
 template <class T, class Key> void stableSort(std::vector<T>& elements, Key key) {
     std::vector<std::string> keys;
     keys.reserve(elements.size());
-    for (const T& element : elements) keys.push_back(UnicodeText::nfc(key(element)));
+    for (const T& element : elements)
+        keys.push_back(UnicodeText::nfc(key(element)));
     std::vector<std::size_t> order(elements.size());
-    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
     std::vector<T> sorted;
     sorted.reserve(elements.size());
-    for (std::size_t i : order) sorted.push_back(std::move(elements[i]));
+    for (std::size_t i : order)
+        sorted.push_back(std::move(elements[i]));
     elements.swap(sorted);
 }
 

@@ -14,7 +14,7 @@
 #include "support/HttpsTestServer.h"
 #include "support/TestSupport.h"
 #include "ScriptedSource.h"
-#include "TestRegistry.h"
+#include "support/TestRegistry.h"
 #include "ThrownCLIError.h"
 
 namespace corvel {

@@ -32,8 +32,10 @@ bool killedAt(const std::function<void(const FileTransaction::Checkpoint&)>& wor
     if (child == 0) {
         std::size_t seen = 0;
         const FileTransaction::Checkpoint checkpoint = [&](Point point, std::size_t) {
-            if (!counts(point) || seen++ != stopAt) return;
-            if (lastWords) lastWords(point);
+            if (!counts(point) || seen++ != stopAt)
+                return;
+            if (lastWords)
+                lastWords(point);
             ::raise(SIGKILL);
         };
         try {
@@ -48,7 +50,9 @@ bool killedAt(const std::function<void(const FileTransaction::Checkpoint&)>& wor
     return WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
 }
 
-bool any(Point) { return true; }
+bool any(Point) {
+    return true;
+}
 
 // A process killed while it writes the next journal leaves the old journal and
 // a partly written temporary file beside it.
@@ -81,7 +85,8 @@ TEST(FileTransactionFaults, InjectedFailureAtEveryStepLeavesTheProjectAsItWas) {
                 transaction.apply(f.changes);
                 ADD_FAILURE() << k;
             } catch (const CLIError& e) {
-                EXPECT_EQ(e, CLIError("injected_failure", "Injected failure after " + std::to_string(k) + " changes.",
+                EXPECT_EQ(e, CLIError("injected_failure",
+                                      "Injected failure after " + std::to_string(k) + " changes.",
                                       std::nullopt, std::nullopt, ExitCode::failure));
             }
             EXPECT_EQ(snapshot(f.root), f.before) << k;
@@ -100,7 +105,8 @@ TEST(FileTransactionFaults, ProcessKilledAtEveryPointOfApply) {
     }
     std::size_t commitPoint = points.size();
     for (std::size_t c = 0; c < points.size(); ++c)
-        if (points[c].first == Point::journalRemoved) commitPoint = std::min(commitPoint, c);
+        if (points[c].first == Point::journalRemoved)
+            commitPoint = std::min(commitPoint, c);
     ASSERT_LT(commitPoint, points.size());
     ASSERT_EQ(points.back().first, Point::cleaningUp);
 
@@ -135,11 +141,12 @@ TEST(FileTransactionFaults, ProcessKilledDuringARollBack) {
                 },
                 j, [](Point point) { return point == Point::restored; });
             if (!killed) {
-                EXPECT_EQ(j, k);  // one point per journal entry
+                EXPECT_EQ(j, k); // one point per journal entry
                 EXPECT_EQ(snapshot(f.root), f.before);
                 break;
             }
-            expectRecovered(f, f.before, "fail after " + std::to_string(k) + ", killed at restore " + std::to_string(j));
+            expectRecovered(f, f.before,
+                            "fail after " + std::to_string(k) + ", killed at restore " + std::to_string(j));
         }
     }
 }
@@ -157,10 +164,12 @@ TEST(FileTransactionFaults, ProcessKilledDuringARecovery) {
             0, [](Point point) { return point == Point::lastStep; }));
         ASSERT_EQ(snapshot(f.root), f.after);
         const bool killed = killedAt(
-            [&](const FileTransaction::Checkpoint& checkpoint) { FileTransaction::recover(Project(f.root), checkpoint); },
+            [&](const FileTransaction::Checkpoint& checkpoint) {
+                FileTransaction::recover(Project(f.root), checkpoint);
+            },
             j, [](Point point) { return point == Point::restored; });
         if (!killed) {
-            EXPECT_EQ(j, f.changes.size());  // one point per journal entry
+            EXPECT_EQ(j, f.changes.size()); // one point per journal entry
             EXPECT_EQ(snapshot(f.root), f.before);
             break;
         }

@@ -99,10 +99,12 @@ TEST(FileTransactionLeftovers, MalformedJournalAndStrayFileAreRemovedAndCounted)
 TEST(FileTransactionLeftovers, TwoLeftoversAreUndoneNewestFirst) {
     TransactionFixture f;
     const Project project(f.root);
-    abandonAfter(project, 1, {FileChange::write("corvel.lock.json", "lock 2\n"), FileChange::write("other.txt", "o")});
+    abandonAfter(project, 1,
+                 {FileChange::write("corvel.lock.json", "lock 2\n"), FileChange::write("other.txt", "o")});
     fs::last_write_time(test::onlyLeftover(f.root), fs::file_time_type::clock::now() - std::chrono::hours(1));
     // A command that commits without recovering first, killed as well.
-    abandonAfter(project, 1, {FileChange::write("corvel.lock.json", "lock 3\n"), FileChange::write("other.txt", "o")});
+    abandonAfter(project, 1,
+                 {FileChange::write("corvel.lock.json", "lock 3\n"), FileChange::write("other.txt", "o")});
     ASSERT_EQ(readFile(f.root / "corvel.lock.json"), "lock 3\n");
 
     EXPECT_EQ(FileTransaction::recover(project), 2);
@@ -113,11 +115,12 @@ TEST(FileTransactionLeftovers, TwoLeftoversAreUndoneNewestFirst) {
 TEST(FileTransactionLeftovers, WhatCannotBePutBackKeepsTheTransactionForALaterRecovery) {
     TransactionFixture f;
     const Project project(f.root);
-    abandonAfter(project, 2,
+    abandonAfter(project, 3,
                  {FileChange::write("Sources/Kit/Button.swift", "button 2\n"),
-                  FileChange::write("Sources/Made/By/Us.txt", "u"), FileChange::write("corvel.lock.json", "l")});
+                  FileChange::write("Sources/Made/By/Us.txt", "u"), FileChange::write("Fresh.txt", "f"),
+                  FileChange::write("corvel.lock.json", "l")});
 
-    // After the crash the developer put a folder where the new file was, and
+    // After the crash the developer put a folder where a new file was, and
     // a link where the folder of the replaced file was.
     fs::remove(f.root / "Sources/Made/By/Us.txt");
     writeFile(f.root / "Sources/Made/By/Us.txt/mine.txt", "mine");
@@ -126,15 +129,20 @@ TEST(FileTransactionLeftovers, WhatCannotBePutBackKeepsTheTransactionForALaterRe
 
     EXPECT_EQ(FileTransaction::recover(project), 1);
     EXPECT_EQ(readFile(f.root / "Sources/Made/By/Us.txt/mine.txt"), "mine");
+    EXPECT_FALSE(fs::exists(f.root / "Fresh.txt"));
     const fs::path kept = test::onlyLeftover(f.root);
     EXPECT_EQ(readFile(kept / "backup/0"), "button 1\n");
 
-    // Once the way is clear again, the next recovery finishes the job.
+    // Once the way is clear again, the next recovery finishes the job and
+    // leaves alone what was undone the first time.
+    writeFile(f.root / "Fresh.txt", "the developer's own\n");
     fs::remove(f.root / "Sources/Kit");
     fs::rename(f.root / "Kit.moved", f.root / "Sources/Kit");
     fs::remove_all(f.root / "Sources/Made/By/Us.txt");
     EXPECT_EQ(FileTransaction::recover(project), 1);
-    EXPECT_EQ(snapshot(f.root), f.before);
+    auto expected = f.before;
+    expected["Fresh.txt"] = "f:the developer's own\n";
+    EXPECT_EQ(snapshot(f.root), expected);
     EXPECT_FALSE(f.stagingRootExists());
 }
 

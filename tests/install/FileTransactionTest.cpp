@@ -42,7 +42,8 @@ TEST(FileTransaction, EmptyListAndRefusedPathSetsCreateNothing) {
     } cases[] = {
         {{FileChange::write("a/b.txt", "x"), FileChange::delete_("A/B.txt")},
          RegistryError::pathCollision("a/b.txt", "A/B.txt")},
-        {{FileChange::write("a/b", "x"), FileChange::write("a/b/c", "y")}, RegistryError::pathCollision("a/b", "a/b/c")},
+        {{FileChange::write("a/b", "x"), FileChange::write("a/b/c", "y")},
+         RegistryError::pathCollision("a/b", "a/b/c")},
         {{FileChange::write("ok.txt", "x"), FileChange::write("../escape.txt", "y")},
          RegistryError::unsafePath("../escape.txt", "it contains \"..\"")},
     };
@@ -64,11 +65,12 @@ TEST(FileTransaction, SymbolicLinkOnTheWayIsRefusedAndEarlierStepsUndone) {
     const auto before = snapshot(f.root);
     FileTransaction transaction{Project(f.root)};
     try {
-        transaction.apply({FileChange::write("corvel.lock.json", "lock 2\n"), FileChange::write("Linked/x.txt", "x")});
+        transaction.apply(
+            {FileChange::write("corvel.lock.json", "lock 2\n"), FileChange::write("Linked/x.txt", "x")});
         FAIL();
-    } catch (const std::exception& e) {
-        EXPECT_NE(std::string(CLIError::wrap(std::current_exception()).message).find("symbolic link"),
-                  std::string::npos);
+    } catch (const CLIError& e) {
+        EXPECT_EQ(e.message, R"(Unsafe path "Linked/x.txt": "Linked" is a symbolic link.)");
+        EXPECT_EQ(e.exitCode, ExitCode::invalidData);
     }
     EXPECT_EQ(snapshot(f.root), before);
     EXPECT_EQ(snapshot(f.outside), f.outsideBefore);
@@ -81,14 +83,16 @@ TEST(FileTransaction, StagingUsesAFreshUpperCaseUUIDAndNumbersWritesAndDeletesAl
     std::vector<std::string> staged;
     fs::path directory;
     transaction.checkpoint = [&](FileTransaction::Point point, std::size_t) {
-        if (point != FileTransaction::Point::lastStep) return;
+        if (point != FileTransaction::Point::lastStep)
+            return;
         directory = test::onlyLeftover(f.root);
         for (const auto& entry : fs::directory_iterator(directory / "backup"))
             staged.push_back(entry.path().filename().string());
     };
     transaction.apply(f.changes);
-    EXPECT_TRUE(std::regex_match(directory.filename().string(),
-                                 std::regex("[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}")))
+    EXPECT_TRUE(
+        std::regex_match(directory.filename().string(),
+                         std::regex("[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}")))
         << directory;
     std::sort(staged.begin(), staged.end());
     // Backups of the replace (1), the delete (2), Card.swift (5) and the lock (6).
@@ -122,8 +126,8 @@ TEST(FileTransaction, InjectedFailureWinsOverAbandonment) {
         transaction.apply(f.changes);
         FAIL();
     } catch (const CLIError& e) {
-        EXPECT_EQ(e, CLIError("injected_failure", "Injected failure after 3 changes.", std::nullopt, std::nullopt,
-                              ExitCode::failure));
+        EXPECT_EQ(e, CLIError("injected_failure", "Injected failure after 3 changes.", std::nullopt,
+                              std::nullopt, ExitCode::failure));
     }
     EXPECT_EQ(snapshot(f.root), f.before);
     EXPECT_FALSE(f.stagingRootExists());
@@ -137,7 +141,8 @@ TEST(FileTransaction, CancellationCountsOnlyBeforeACommitStep) {
 
     // Cancelled while the step 3 waits: everything before it is undone.
     transaction.checkpoint = [&](FileTransaction::Point point, std::size_t index) {
-        if (point == FileTransaction::Point::contentMoved && index == 1) token->cancel();
+        if (point == FileTransaction::Point::contentMoved && index == 1)
+            token->cancel();
     };
     EXPECT_THROW(transaction.apply(f.changes), Cancelled);
     EXPECT_EQ(snapshot(f.root), f.before);
@@ -147,7 +152,8 @@ TEST(FileTransaction, CancellationCountsOnlyBeforeACommitStep) {
     const auto late = std::make_shared<CancellationToken>();
     transaction.cancellation = late;
     transaction.checkpoint = [&](FileTransaction::Point point, std::size_t) {
-        if (point == FileTransaction::Point::lastStep) late->cancel();
+        if (point == FileTransaction::Point::lastStep)
+            late->cancel();
     };
     transaction.apply(f.changes);
     EXPECT_EQ(snapshot(f.root), f.after);
@@ -189,11 +195,13 @@ TEST(TransactionFiles, MovesNeverReplaceWhatIsThere) {
 }
 
 TEST(FileTransactionJournal, WritesTheCompactFormAndReadsWhatOthersMayWrite) {
-    const FileTransaction::Journal journal{{{"Sources/App/Button.swift", FileChange::Action::write, "backup/0"},
-                                            {"corvel.lock.json", FileChange::Action::delete_, std::nullopt}}};
+    const FileTransaction::Journal journal{
+        {{"Sources/App/Button.swift", FileChange::Action::write, "backup/0"},
+         {"corvel.lock.json", FileChange::Action::delete_, std::nullopt}}};
     const std::string text = journal.encode();
-    EXPECT_EQ(text, R"({"entries":[{"action":"write","backup":"backup\/0","path":"Sources\/App\/Button.swift"},)"
-                    R"({"action":"delete","path":"corvel.lock.json"}]})");
+    EXPECT_EQ(text,
+              R"({"entries":[{"action":"write","backup":"backup\/0","path":"Sources\/App\/Button.swift"},)"
+              R"({"action":"delete","path":"corvel.lock.json"}]})");
     EXPECT_EQ(FileTransaction::Journal::decode(text), journal);
 
     const struct {

@@ -17,7 +17,7 @@ TEST(ProjectDirectoryLock, SecondHolderWaitsUntilReleaseOrCancellation) {
     test::TempDir temp;
     const Project project(temp.path());
     std::optional<ProjectDirectoryLock> first = ProjectDirectoryLock::acquire(project, nullptr);
-    EXPECT_TRUE(fs::is_empty(temp.path()));  // no lock file
+    EXPECT_TRUE(fs::is_empty(temp.path())); // no lock file
 
     // Cancelled while it waits: "interrupted", and it never got the lock.
     const auto token = std::make_shared<CancellationToken>();

@@ -8,8 +8,8 @@ namespace fs = std::filesystem;
 Snapshot snapshot(const fs::path& root) {
     Snapshot files;
     std::error_code error;
-    for (auto it = fs::recursive_directory_iterator(root, error); !error && it != fs::recursive_directory_iterator();
-         it.increment(error)) {
+    for (auto it = fs::recursive_directory_iterator(root, error);
+         !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
         const std::string relative = fs::relative(it->path(), root).string();
         if (relative == ".corvel-staging") {
             it.disable_recursion_pending();
@@ -24,7 +24,8 @@ Snapshot snapshot(const fs::path& root) {
 }
 
 fs::path onlyLeftover(const fs::path& root) {
-    for (const auto& entry : fs::directory_iterator(root / ".corvel-staging")) return entry.path();
+    for (const auto& entry : fs::directory_iterator(root / ".corvel-staging"))
+        return entry.path();
     return {};
 }
 
@@ -48,7 +49,8 @@ TransactionFixture::TransactionFixture() : root(temp / "project"), outside(temp 
     after = before;
     after.erase("Sources/Kit/Old/Only.swift");
     for (const auto& change : changes)
-        if (change.data) after[change.path] = "f:" + *change.data;
+        if (change.data)
+            after[change.path] = "f:" + *change.data;
     outsideBefore = snapshot(outside);
 }
 

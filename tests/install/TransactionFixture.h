@@ -25,8 +25,8 @@ struct TransactionFixture {
     TransactionFixture();
 
     TempDir temp;
-    std::filesystem::path root;     // temp/project
-    std::filesystem::path outside;  // temp/outside
+    std::filesystem::path root;    // temp/project
+    std::filesystem::path outside; // temp/outside
 
     /// A write into new nested directories, a replace, a delete of a file, a
     /// delete of nothing, an .orig + file pair and the lock, in that order.

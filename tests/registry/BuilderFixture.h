@@ -17,7 +17,8 @@ namespace corvel::test {
 /// A custom-velin item with one Swift file of its own (or the given files).
 inline RegistryItemSource item(const std::string& id, std::vector<std::string> dependencies = {},
                                std::vector<RegistryItemSource::File> files = {}) {
-    if (files.empty()) files.push_back({"Sources/" + id + "/View.swift", "struct View {} // " + id + "\n"});
+    if (files.empty())
+        files.push_back({"Sources/" + id + "/View.swift", "struct View {} // " + id + "\n"});
     return RegistryItemSource(id, "Name of " + id, "custom-velin", "buttons", "About " + id,
                               std::move(dependencies), {}, std::move(files), {}, {}, {}, {"Notes of " + id});
 }
@@ -28,8 +29,8 @@ inline RegistryThemeSource theme(const std::string& id, const std::string& data 
 
 inline RegistryBuilder builder(const std::filesystem::path& root, const std::string& version = "1.0.0",
                                bool allowOverwrite = false) {
-    return RegistryBuilder(root, "Example", "https://example.invalid", "MIT", version, "2026-01-15", {"iOS", "macOS"},
-                           {{"iOS", "26.0"}, {"macOS", "26.0"}}, allowOverwrite);
+    return RegistryBuilder(root, "Example", "https://example.invalid", "MIT", version, "2026-01-15",
+                           {"iOS", "macOS"}, {{"iOS", "26.0"}, {"macOS", "26.0"}}, allowOverwrite);
 }
 
 inline RegistryIndex readIndex(const std::filesystem::path& root) {
@@ -40,15 +41,18 @@ inline RegistryIndex readIndex(const std::filesystem::path& root) {
 inline ComponentManifest readManifest(const std::filesystem::path& root, const std::string& id,
                                       const std::string& version) {
     return RegistryJSON::decode<ComponentManifest>(
-        readFile(root / "components" / id / version / "manifest.json"), "manifest", RegistryJSON::maximumDocumentBytes);
+        readFile(root / "components" / id / version / "manifest.json"), "manifest",
+        RegistryJSON::maximumDocumentBytes);
 }
 
 /// Every regular file below `root` with its bytes, by relative path.
 inline std::map<std::string, std::string> snapshot(const std::filesystem::path& root) {
     std::map<std::string, std::string> files;
-    if (!std::filesystem::exists(root)) return files;
+    if (!std::filesystem::exists(root))
+        return files;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
-        if (entry.is_regular_file()) files[entry.path().lexically_relative(root).string()] = readFile(entry.path());
+        if (entry.is_regular_file())
+            files[entry.path().lexically_relative(root).string()] = readFile(entry.path());
     return files;
 }
 

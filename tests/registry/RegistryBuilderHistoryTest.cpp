@@ -22,7 +22,7 @@ using test::writeFile;
 namespace fs = std::filesystem;
 
 class RegistryBuilderHistoryTest : public ::testing::Test {
-protected:
+  protected:
     /// Publishes `id` at each version in turn, with notes naming the version.
     void publish(const std::string& id, const std::vector<std::string>& versions) {
         for (const auto& version : versions) {
@@ -35,13 +35,15 @@ protected:
     std::vector<std::string> versionsOf(const std::string& id) {
         const RegistryIndex index = readIndex(root);
         std::vector<std::string> versions;
-        for (const auto& row : index.item(id)->versions) versions.push_back(row.version);
+        for (const auto& row : index.item(id)->versions)
+            versions.push_back(row.version);
         return versions;
     }
 
     std::vector<std::string> changelogVersions(const std::string& id, const std::string& version) {
         std::vector<std::string> versions;
-        for (const auto& change : readManifest(root, id, version).changelog) versions.push_back(change.version);
+        for (const auto& change : readManifest(root, id, version).changelog)
+            versions.push_back(change.version);
         return versions;
     }
 
@@ -105,7 +107,8 @@ TEST_F(RegistryBuilderHistoryTest, UnusablePreviousManifestShortensTheChangelog)
         {"missing", [&] { fs::remove(latest); }},
         {"not a manifest", [&] { writeFile(latest, "{}"); }},
         {"too large", [&] { writeFile(latest, std::string(RegistryJSON::maximumDocumentBytes + 1, ' ')); }},
-        {"latest not listed", [&] { rewriteIndex([](RegistryIndex& index) { index.items[0].versions.pop_back(); }); }},
+        {"latest not listed",
+         [&] { rewriteIndex([](RegistryIndex& index) { index.items[0].versions.pop_back(); }); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -123,7 +126,8 @@ TEST_F(RegistryBuilderHistoryTest, PreviousIndexPathsAreNotFollowedOutOfTheRegis
     const std::string outside = readFile(root / "components/alpha/1.1.0/manifest.json");
     writeFile(temp / "outside/manifest.json", outside);
 
-    for (const std::string& path : {std::string("../outside/manifest.json"), (temp / "outside/manifest.json").string()}) {
+    for (const std::string& path :
+         {std::string("../outside/manifest.json"), (temp / "outside/manifest.json").string()}) {
         SCOPED_TRACE(path);
         rewriteIndex([&](RegistryIndex& index) { index.items[0].versions.back().path = path; });
         fs::remove_all(root / "components/alpha/1.2.0");

@@ -25,17 +25,18 @@ using test::writeFile;
 namespace fs = std::filesystem;
 
 class RegistryBuilderTest : public ::testing::Test {
-protected:
+  protected:
     test::TempDir temp;
     fs::path root = temp / "site" / "registry";
 };
 
 TEST_F(RegistryBuilderTest, FirstBuildPublishesManifestsFilesThemesAndIndex) {
-    RegistryItemSource gamma = item("gamma", {}, {{"Sources/B.swift", "let b = 1\n"}, {"Sources/A.swift", "let a = 1\n"}});
+    RegistryItemSource gamma =
+        item("gamma", {}, {{"Sources/B.swift", "let b = 1\n"}, {"Sources/A.swift", "let a = 1\n"}});
     gamma.category = std::nullopt;
     gamma.frameworks = {"Z", "A"};
-    const auto report =
-        builder(root).build({gamma, item("alpha", {"gamma", "beta"}), item("beta")}, {theme("ocean", "not json")}, {});
+    const auto report = builder(root).build({gamma, item("alpha", {"gamma", "beta"}), item("beta")},
+                                            {theme("ocean", "not json")}, {});
 
     EXPECT_EQ(report, (RegistryBuildReport{{"alpha", "beta", "gamma"}, {}}));
 
@@ -64,15 +65,24 @@ TEST_F(RegistryBuilderTest, FirstBuildPublishesManifestsFilesThemesAndIndex) {
     EXPECT_EQ(index.homepage, "https://example.invalid");
     EXPECT_EQ(index.license, "MIT");
     ASSERT_EQ(index.items.size(), 3u);
-    EXPECT_EQ(index.items[2], (RegistryIndexEntry{"gamma", "Name of gamma", "custom-velin", std::nullopt,
-                                                  "About gamma", "1.0.0",
+    EXPECT_EQ(index.items[2], (RegistryIndexEntry{"gamma",
+                                                  "Name of gamma",
+                                                  "custom-velin",
+                                                  std::nullopt,
+                                                  "About gamma",
+                                                  "1.0.0",
                                                   {{"1.0.0", "components/gamma/1.0.0/manifest.json",
                                                     RegistryHash::sha256(gammaBytes)}}}));
     EXPECT_EQ(index.items[0].id, "alpha");
     EXPECT_EQ(index.items[0].category, "buttons");
-    EXPECT_EQ(index.themes, (std::vector<RegistryIndexEntry>{
-                                {"ocean", "Theme ocean", "theme", std::nullopt, "Summary of ocean", "1.0.0",
-                                 {{"1.0.0", "themes/ocean/1.0.0/theme.json", RegistryHash::sha256("not json")}}}}));
+    EXPECT_EQ(index.themes, (std::vector<RegistryIndexEntry>{{"ocean",
+                                                              "Theme ocean",
+                                                              "theme",
+                                                              std::nullopt,
+                                                              "Summary of ocean",
+                                                              "1.0.0",
+                                                              {{"1.0.0", "themes/ocean/1.0.0/theme.json",
+                                                                RegistryHash::sha256("not json")}}}}));
     EXPECT_EQ(readFile(root / "registry.json"), RegistryJSON::encode(index));
     EXPECT_FALSE(fs::exists(root / "registry.json.sig"));
 }
@@ -84,8 +94,8 @@ TEST_F(RegistryBuilderTest, SameBuildAgainReportsUnchangedAndKeepsTheSignature) 
     const auto before = snapshot(root);
     const std::string signature = readFile(root / "registry.json.sig");
     EXPECT_EQ(signature.back(), '\n');
-    EXPECT_NO_THROW(
-        RegistrySignature::verify(readFile(root / "registry.json"), signature, RegistrySignature::publicKey(key)));
+    EXPECT_NO_THROW(RegistrySignature::verify(readFile(root / "registry.json"), signature,
+                                              RegistrySignature::publicKey(key)));
 
     EXPECT_EQ(builder(root).build(items, {theme("ocean")}, {}), (RegistryBuildReport{{}, {"alpha", "beta"}}));
     EXPECT_EQ(snapshot(root), before);
@@ -101,7 +111,8 @@ TEST_F(RegistryBuilderTest, PublishedVersionWithOtherContentIsImmutable) {
         {"one byte of a file", [](RegistryItemSource& beta) { beta.files[0].data.back() = '!'; }},
         {"the description only", [](RegistryItemSource& beta) { beta.description = "Other"; }},
         {"a stored file gone", [&](RegistryItemSource&) { fs::remove(storedFile); }},
-        {"a stored file grown", [&](RegistryItemSource& beta) { writeFile(storedFile, beta.files[0].data + "x"); }},
+        {"a stored file grown",
+         [&](RegistryItemSource& beta) { writeFile(storedFile, beta.files[0].data + "x"); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -111,7 +122,9 @@ TEST_F(RegistryBuilderTest, PublishedVersionWithOtherContentIsImmutable) {
 
         RegistryItemSource beta = item("beta");
         c.change(beta);
-        EXPECT_EQ(thrownError([&] { builder(root).build({beta, item("alpha"), item("aaa")}, {}, {}); }),
+        EXPECT_EQ(thrownError([&] {
+                      builder(root).build({beta, item("alpha"), item("aaa")}, {}, {});
+                  }),
                   RegistryError::immutableVersion("beta", "1.0.0"));
         // Items before it were handled and stay; the index was not touched.
         EXPECT_TRUE(fs::exists(root / "components/aaa/1.0.0/manifest.json"));
@@ -139,7 +152,8 @@ TEST_F(RegistryBuilderTest, VersionDirectoryWithoutManifestCountsAsUnpublished) 
     writeFile(root / "components/beta/1.0.0/files/Sources/beta/View.swift", "half-written");
 
     EXPECT_EQ(builder(root).build({item("beta")}, {}, {}), (RegistryBuildReport{{"beta"}, {}}));
-    EXPECT_EQ(readFile(root / "components/beta/1.0.0/files/Sources/beta/View.swift"), item("beta").files[0].data);
+    EXPECT_EQ(readFile(root / "components/beta/1.0.0/files/Sources/beta/View.swift"),
+              item("beta").files[0].data);
 }
 
 TEST_F(RegistryBuilderTest, ThemesAreRewrittenWhenIdenticalAndImmutableOtherwise) {
@@ -159,10 +173,14 @@ TEST_F(RegistryBuilderTest, ThemesAreRewrittenWhenIdenticalAndImmutableOtherwise
 }
 
 TEST_F(RegistryBuilderTest, ThemeGivenTwiceMeetsItsOwnFileOrTheIndexCheck) {
-    EXPECT_EQ(thrownError([&] { builder(root).build({}, {theme("ocean", "a"), theme("ocean", "b")}, {}); }),
+    EXPECT_EQ(thrownError([&] {
+                  builder(root).build({}, {theme("ocean", "a"), theme("ocean", "b")}, {});
+              }),
               RegistryError::immutableVersion("ocean", "1.0.0"));
     fs::remove_all(root);
-    EXPECT_EQ(thrownError([&] { builder(root).build({}, {theme("ocean", "a"), theme("ocean", "a")}, {}); }),
+    EXPECT_EQ(thrownError([&] {
+                  builder(root).build({}, {theme("ocean", "a"), theme("ocean", "a")}, {});
+              }),
               RegistryError::malformed("The registry index", "theme \"ocean\" is listed twice."));
     EXPECT_FALSE(fs::exists(root / "registry.json"));
 }
@@ -179,10 +197,15 @@ TEST_F(RegistryBuilderTest, SignatureIsKeptOnlyOverTheSameIndexBytes) {
         {"same index", [] {}, {item("alpha")}, true},
         {"index changed", [] {}, {item("alpha"), item("beta")}, false},
         {"empty signature file", [&] { writeFile(root / "registry.json.sig", ""); }, {item("alpha")}, false},
-        {"signature file not UTF-8", [&] { writeFile(root / "registry.json.sig", "\xff\xfe\n"); }, {item("alpha")}, false},
+        {"signature file not UTF-8",
+         [&] { writeFile(root / "registry.json.sig", "\xff\xfe\n"); },
+         {item("alpha")},
+         false},
         // Same content, other bytes: the signature covered bytes that are no longer published.
         {"stored index not canonical",
-         [&] { writeFile(root / "registry.json", readFile(root / "registry.json") + "\n"); }, {item("alpha")}, false},
+         [&] { writeFile(root / "registry.json", readFile(root / "registry.json") + "\n"); },
+         {item("alpha")},
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -214,18 +237,22 @@ TEST_F(RegistryBuilderTest, ItemListProblemsStopTheBuildBeforeAnyWrite) {
     };
     const std::vector<Case> cases{
         {"1.0", {item("alpha"), item("alpha")}, RegistryError::invalidVersion("1.0")},
-        {"1.0.0", {item("alpha"), item("beta"), item("alpha")},
+        {"1.0.0",
+         {item("alpha"), item("beta"), item("alpha")},
          RegistryError::malformed("The item list", "an identifier is used twice.")},
         {"1.0.0",
-         {item("alpha", {}, {{"Sources/Shared.swift", "a"}}), item("beta", {}, {{"sources/shared.SWIFT", "b"}})},
+         {item("alpha", {}, {{"Sources/Shared.swift", "a"}}),
+          item("beta", {}, {{"sources/shared.SWIFT", "b"}})},
          RegistryError::pathCollision("alpha: sources/shared.SWIFT", "beta: sources/shared.SWIFT")},
         {"1.0.0", {item("alpha", {"ghost"})}, RegistryError::unknownItem("ghost")},
-        {"1.0.0", {item("top", {"alpha"}), item("alpha", {"beta"}), item("beta", {"alpha"})},
+        {"1.0.0",
+         {item("top", {"alpha"}), item("alpha", {"beta"}), item("beta", {"alpha"})},
          RegistryError::dependencyCycle({"alpha", "beta", "alpha"})},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.expected.description());
-        EXPECT_EQ(thrownError([&] { builder(root, c.version).build(c.items, {theme("ocean")}, {}); }), c.expected);
+        EXPECT_EQ(thrownError([&] { builder(root, c.version).build(c.items, {theme("ocean")}, {}); }),
+                  c.expected);
         EXPECT_FALSE(fs::exists(root));
     }
 }
@@ -285,11 +312,15 @@ TEST_F(RegistryBuilderTest, UnreadableExistingDocumentsFailBeforeTheyAreReplaced
 TEST_F(RegistryBuilderTest, ManifestRulesApplyBeforeAnItemIsWritten) {
     RegistryBuilder gpl = builder(root);
     gpl.license = "GPL";
-    EXPECT_EQ(thrownError([&] { gpl.build({item("beta"), item("alpha")}, {}, {}); }),
+    EXPECT_EQ(thrownError([&] {
+                  gpl.build({item("beta"), item("alpha")}, {}, {});
+              }),
               RegistryError::invalidManifest("alpha", "unexpected licence \"GPL\"."));
     EXPECT_FALSE(fs::exists(root));
 
-    EXPECT_EQ(thrownError([&] { builder(root).build({item("alpha", {}, {{"a.swift", "1"}, {"a.swift", "2"}})}, {}, {}); }),
+    EXPECT_EQ(thrownError([&] {
+                  builder(root).build({item("alpha", {}, {{"a.swift", "1"}, {"a.swift", "2"}})}, {}, {});
+              }),
               RegistryError::pathCollision("a.swift", "a.swift"));
 
     gpl.build({}, {theme("ocean")}, {});

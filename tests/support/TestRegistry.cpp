@@ -1,4 +1,4 @@
-#include "TestRegistry.h"
+#include "support/TestRegistry.h"
 
 #include "registry/RegistryHash.h"
 #include "registry/RegistryJSON.h"
