@@ -19,9 +19,13 @@ constexpr RawValues<FilePlan::Action, 8> rawValues{{{
 
 } // namespace
 
-std::string_view rawValue(FilePlan::Action action) { return rawValues.text(action); }
+std::string_view rawValue(FilePlan::Action action) {
+    return rawValues.text(action);
+}
 
-std::optional<FilePlan::Action> filePlanActionFromRaw(std::string_view raw) { return rawValues.parse(raw); }
+std::optional<FilePlan::Action> filePlanActionFromRaw(std::string_view raw) {
+    return rawValues.parse(raw);
+}
 
 JSONValue FilePlan::toJSON() const {
     return JSONValue::object({{"path", path}, {"action", rawValue(action)}});

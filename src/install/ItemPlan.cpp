@@ -18,9 +18,13 @@ constexpr RawValues<ItemPlan::Action, 4> rawValues{{{
 
 } // namespace
 
-std::string_view rawValue(ItemPlan::Action action) { return rawValues.text(action); }
+std::string_view rawValue(ItemPlan::Action action) {
+    return rawValues.text(action);
+}
 
-std::optional<ItemPlan::Action> itemPlanActionFromRaw(std::string_view raw) { return rawValues.parse(raw); }
+std::optional<ItemPlan::Action> itemPlanActionFromRaw(std::string_view raw) {
+    return rawValues.parse(raw);
+}
 
 JSONValue ItemPlan::toJSON() const {
     JSONValue::Object members{{"id", id},
@@ -29,7 +33,8 @@ JSONValue ItemPlan::toJSON() const {
                               {"action", rawValue(action)},
                               {"requested", requested},
                               {"files", RecordJSON::array(files)}};
-    if (fromVersion) members.emplace("fromVersion", *fromVersion);
+    if (fromVersion)
+        members.emplace("fromVersion", *fromVersion);
     return JSONValue(std::move(members));
 }
 

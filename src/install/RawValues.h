@@ -16,14 +16,16 @@ template <class Enum, std::size_t Count> struct RawValues {
     /// The text of a case; empty for a value outside the table.
     constexpr std::string_view text(Enum value) const {
         for (const auto& [candidate, raw] : cases)
-            if (candidate == value) return raw;
+            if (candidate == value)
+                return raw;
         return {};
     }
 
     /// The case whose text is exactly `raw`.
     constexpr std::optional<Enum> parse(std::string_view raw) const {
         for (const auto& [value, candidate] : cases)
-            if (candidate == raw) return value;
+            if (candidate == raw)
+                return value;
         return std::nullopt;
     }
 };

@@ -20,7 +20,7 @@ namespace corvel::test {
 
 /// A local directory source that remembers every path it was asked for.
 class RecordingSource : public RegistrySource {
-public:
+  public:
     explicit RecordingSource(const std::filesystem::path& root) : inner_(root) {}
 
     std::string identity() const override { return inner_.identity(); }
@@ -33,7 +33,7 @@ public:
     /// How many component files were fetched.
     std::size_t files() const;
 
-private:
+  private:
     LocalDirectorySource inner_;
 };
 
@@ -52,12 +52,6 @@ struct PlannerFixture {
 
     /// Publishes one release of the items at `version`, each dependency pinned to it.
     void publish(const std::string& version, const std::vector<RegistryItemSource>& items) const;
-
-    /// Rewrites a published manifest so that it also depends on `dependency`
-    /// at `dependencyVersion`, and the index's checksum of it (to make what a
-    /// build refuses, such as a cycle).
-    void addDependency(const std::string& id, const std::string& version, const std::string& dependency,
-                       const std::string& dependencyVersion) const;
 
     InstallPlanner planner() const;
     /// The empty lock of a project that installed nothing.
