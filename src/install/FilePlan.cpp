@@ -1,13 +1,12 @@
 #include "install/FilePlan.h"
 
-#include <array>
-#include <utility>
+#include "install/RawValues.h"
 
 namespace corvel {
 
 namespace {
 
-constexpr std::array<std::pair<FilePlan::Action, std::string_view>, 8> rawValues{{
+constexpr RawValues<FilePlan::Action, 8> rawValues{{{
     {FilePlan::Action::create, "create"},
     {FilePlan::Action::replace, "replace"},
     {FilePlan::Action::unchanged, "unchanged"},
@@ -16,20 +15,16 @@ constexpr std::array<std::pair<FilePlan::Action, std::string_view>, 8> rawValues
     {FilePlan::Action::incoming, "incoming"},
     {FilePlan::Action::delete_, "delete"},
     {FilePlan::Action::keepModified, "keep-modified"},
-}};
+}}};
 
 } // namespace
 
 std::string_view rawValue(FilePlan::Action action) {
-    for (const auto& [value, raw] : rawValues)
-        if (value == action) return raw;
-    return {};
+    return rawValues.text(action);
 }
 
 std::optional<FilePlan::Action> filePlanActionFromRaw(std::string_view raw) {
-    for (const auto& [value, text] : rawValues)
-        if (text == raw) return value;
-    return std::nullopt;
+    return rawValues.parse(raw);
 }
 
 JSONValue FilePlan::toJSON() const {

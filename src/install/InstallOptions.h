@@ -13,7 +13,8 @@ struct InstallOptions {
 
     InstallOptions() = default;
     InstallOptions(bool overwrite, bool writeIncoming, bool preferInstalledVersion)
-        : overwrite(overwrite), writeIncoming(writeIncoming), preferInstalledVersion(preferInstalledVersion) {}
+        : overwrite(overwrite), writeIncoming(writeIncoming), preferInstalledVersion(preferInstalledVersion) {
+    }
 
     friend bool operator==(const InstallOptions&, const InstallOptions&) = default;
 };

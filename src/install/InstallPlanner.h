@@ -49,7 +49,7 @@ struct InstallPlanner {
     /// with an excerpt of each diff as its details.
     static CLIError conflictError(const std::vector<InstallPlan::Conflict>& conflicts);
 
-private:
+  private:
     /// Lower-cased project path → the component that claimed it in this plan.
     using Claims = std::unordered_map<std::string, std::string>;
 

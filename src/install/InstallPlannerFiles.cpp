@@ -22,17 +22,23 @@ constexpr int diffContext = 3;
 /// The decision for a file with `disk` bytes (none when nothing is there).
 FilePlan::Action decide(const std::optional<std::string>& disk, const ManifestFile& published,
                         const ManifestFile* locked, const InstallOptions& options) {
-    if (!disk) return FilePlan::Action::create;
+    if (!disk)
+        return FilePlan::Action::create;
     const std::string sha256 = RegistryHash::sha256(*disk);
-    if (sha256 == published.sha256) return FilePlan::Action::unchanged;
-    if (locked && sha256 == locked->sha256) return FilePlan::Action::replace;
-    if (options.overwrite) return FilePlan::Action::overwrite;
-    if (options.writeIncoming) return FilePlan::Action::incoming;
+    if (sha256 == published.sha256)
+        return FilePlan::Action::unchanged;
+    if (locked && sha256 == locked->sha256)
+        return FilePlan::Action::replace;
+    if (options.overwrite)
+        return FilePlan::Action::overwrite;
+    if (options.writeIncoming)
+        return FilePlan::Action::incoming;
     return FilePlan::Action::conflict;
 }
 
 const ManifestFile* lockedFile(const LockedItem* item, const std::string& path) {
-    if (!item) return nullptr;
+    if (!item)
+        return nullptr;
     const auto found = std::find_if(item->files.begin(), item->files.end(),
                                     [&path](const ManifestFile& file) { return file.path == path; });
     return found == item->files.end() ? nullptr : &*found;
@@ -40,8 +46,10 @@ const ManifestFile* lockedFile(const LockedItem* item, const std::string& path) 
 
 ItemPlan::Action itemAction(const LockedItem* locked, const ComponentManifest& manifest,
                             const std::vector<FilePlan>& files) {
-    if (!locked) return ItemPlan::Action::install;
-    if (locked->version != manifest.version) return ItemPlan::Action::update;
+    if (!locked)
+        return ItemPlan::Action::install;
+    if (locked->version != manifest.version)
+        return ItemPlan::Action::update;
     const bool unchanged = std::all_of(files.begin(), files.end(), [](const FilePlan& file) {
         return file.action == FilePlan::Action::unchanged;
     });
@@ -107,11 +115,14 @@ void InstallPlanner::planComponent(const ComponentManifest& manifest, bool reque
     // Files the chosen version no longer lists: deleted when untouched, kept when edited.
     if (locked)
         for (const ManifestFile& old : locked->files) {
-            const bool listed = std::any_of(lockFiles.begin(), lockFiles.end(),
-                                            [&old](const ManifestFile& file) { return file.path == old.path; });
-            if (listed) continue;
+            const bool listed =
+                std::any_of(lockFiles.begin(), lockFiles.end(),
+                            [&old](const ManifestFile& file) { return file.path == old.path; });
+            if (listed)
+                continue;
             const std::optional<std::string> disk = project.read(old.path);
-            if (!disk) continue;
+            if (!disk)
+                continue;
             if (RegistryHash::sha256(*disk) == old.sha256) {
                 filePlans.push_back(FilePlan{old.path, FilePlan::Action::delete_});
                 plan.changes.push_back(FileChange::delete_(old.path));
@@ -126,12 +137,14 @@ void InstallPlanner::planComponent(const ComponentManifest& manifest, bool reque
     std::stable_sort(lockFiles.begin(), lockFiles.end(), byPath);
 
     std::optional<std::string> fromVersion;
-    if (locked) fromVersion = locked->version;
-    plan.items.push_back(ItemPlan{manifest.id, manifest.name, fromVersion, manifest.version, action, requested,
-                                  std::move(filePlans)});
+    if (locked)
+        fromVersion = locked->version;
+    plan.items.push_back(ItemPlan{manifest.id, manifest.name, fromVersion, manifest.version, action,
+                                  requested, std::move(filePlans)});
 
     std::vector<std::string> dependencies;
-    for (const ManifestDependency& dependency : manifest.dependencies) dependencies.push_back(dependency.id);
+    for (const ManifestDependency& dependency : manifest.dependencies)
+        dependencies.push_back(dependency.id);
     std::sort(dependencies.begin(), dependencies.end());
     plan.lock.set(LockedItem{manifest.id, manifest.version, manifest.kind, requested, std::move(dependencies),
                              manifest.sha256, std::move(lockFiles)});

@@ -36,12 +36,18 @@ TEST(InstallPlanRecords, RawValuesReadBackExactly) {
 }
 
 TEST(InstallPlanRecords, ItemPlanJSONLeavesOutAnAbsentFromVersion) {
-    ItemPlan item{"button", "Button", std::nullopt, "1.0.0", ItemPlan::Action::install, true,
+    ItemPlan item{"button",
+                  "Button",
+                  std::nullopt,
+                  "1.0.0",
+                  ItemPlan::Action::install,
+                  true,
                   {{"Sources/Button.swift", FilePlan::Action::keepModified}}};
-    EXPECT_EQ(RegistryJSON::encode(item.toJSON()),
-              "{\n  \"action\" : \"install\",\n  \"files\" : [\n    {\n      \"action\" : \"keep-modified\",\n"
-              "      \"path\" : \"Sources/Button.swift\"\n    }\n  ],\n  \"id\" : \"button\",\n"
-              "  \"name\" : \"Button\",\n  \"requested\" : true,\n  \"toVersion\" : \"1.0.0\"\n}\n");
+    EXPECT_EQ(
+        RegistryJSON::encode(item.toJSON()),
+        "{\n  \"action\" : \"install\",\n  \"files\" : [\n    {\n      \"action\" : \"keep-modified\",\n"
+        "      \"path\" : \"Sources/Button.swift\"\n    }\n  ],\n  \"id\" : \"button\",\n"
+        "  \"name\" : \"Button\",\n  \"requested\" : true,\n  \"toVersion\" : \"1.0.0\"\n}\n");
     item.fromVersion = "0.9.0";
     const JSONValue json = item.toJSON();
     ASSERT_TRUE(json["fromVersion"]);

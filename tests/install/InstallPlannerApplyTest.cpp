@@ -11,7 +11,8 @@ namespace {
 
 std::string lines(int count) {
     std::string text;
-    for (int line = 1; line <= count; ++line) text += "line " + std::to_string(line) + "\n";
+    for (int line = 1; line <= count; ++line)
+        text += "line " + std::to_string(line) + "\n";
     return text;
 }
 
@@ -19,14 +20,17 @@ TEST(InstallPlannerConflictError, MessageHintAndExcerpts) {
     const CLIError single = InstallPlanner::conflictError({{"Sources/A.swift", "-a\n+b\n"}});
     EXPECT_EQ(single.code, "local_modifications");
     EXPECT_EQ(single.exitCode, ExitCode::conflict);
-    EXPECT_EQ(single.message, "1 file has local changes or would be overwritten: Sources/A.swift. Nothing was changed.");
-    EXPECT_EQ(single.hint, "Merge by hand: re-run with --write-incoming to get the registry version next to each file "
-                           "as <file>.incoming. Or re-run with --overwrite to replace them (the current content is "
-                           "saved as <file>.orig).");
+    EXPECT_EQ(single.message,
+              "1 file has local changes or would be overwritten: Sources/A.swift. Nothing was changed.");
+    EXPECT_EQ(single.hint,
+              "Merge by hand: re-run with --write-incoming to get the registry version next to each file "
+              "as <file>.incoming. Or re-run with --overwrite to replace them (the current content is "
+              "saved as <file>.orig).");
     EXPECT_EQ(single.details, "-a\n+b\n\n");
 
     const CLIError three = InstallPlanner::conflictError({{"a", ""}, {"c", ""}, {"b", ""}});
-    EXPECT_EQ(three.message, "3 files have local changes or would be overwritten: a, c, b. Nothing was changed.");
+    EXPECT_EQ(three.message,
+              "3 files have local changes or would be overwritten: a, c, b. Nothing was changed.");
     // Empty diffs (line endings only) contribute one line feed each.
     EXPECT_EQ(three.details, "\n\n\n");
 

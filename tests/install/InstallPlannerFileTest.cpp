@@ -26,7 +26,8 @@ struct OneFile : PlannerFixture {
 std::vector<std::pair<std::string, std::string>> writes(const InstallPlan& plan) {
     std::vector<std::pair<std::string, std::string>> result;
     for (const FileChange& change : plan.changes)
-        result.emplace_back(change.path, change.action == FileChange::Action::write ? *change.data : "<delete>");
+        result.emplace_back(change.path,
+                            change.action == FileChange::Action::write ? *change.data : "<delete>");
     return result;
 }
 
@@ -46,10 +47,23 @@ TEST(InstallPlannerFiles, EachDecisionOnAnInstalledFileWhoseNewVersionDiffers) {
         {"already new", version2, {}, Action::unchanged, {}, false},
         {"as installed", version1, {}, Action::replace, {{one, version2}}, false},
         {"edited", edited, {}, Action::conflict, {}, true},
-        {"edited, overwrite", edited, {true, false, true}, Action::overwrite,
-         {{one + ".orig", edited}, {one, version2}}, false},
-        {"edited, incoming", edited, {false, true, true}, Action::incoming, {{one + ".incoming", version2}}, false},
-        {"edited, both", edited, {true, true, true}, Action::overwrite, {{one + ".orig", edited}, {one, version2}},
+        {"edited, overwrite",
+         edited,
+         {true, false, true},
+         Action::overwrite,
+         {{one + ".orig", edited}, {one, version2}},
+         false},
+        {"edited, incoming",
+         edited,
+         {false, true, true},
+         Action::incoming,
+         {{one + ".incoming", version2}},
+         false},
+        {"edited, both",
+         edited,
+         {true, true, true},
+         Action::overwrite,
+         {{one + ".orig", edited}, {one, version2}},
          false},
     };
     for (const Case& test : cases) {
@@ -73,8 +87,8 @@ TEST(InstallPlannerFiles, EachDecisionOnAnInstalledFileWhoseNewVersionDiffers) {
         EXPECT_EQ(fixture.source->files(), test.action == Action::unchanged ? 0u : 1u);
         // The lock always records the registry's file, whatever stays on disk.
         EXPECT_EQ(plan.lock.item("a")->files,
-                  (std::vector<ManifestFile>{{one, RegistryHash::sha256(version2),
-                                              static_cast<int64_t>(version2.size())}}));
+                  (std::vector<ManifestFile>{
+                      {one, RegistryHash::sha256(version2), static_cast<int64_t>(version2.size())}}));
         EXPECT_EQ(plan.lock.item("a")->version, "1.1.0");
     }
 }
@@ -133,9 +147,10 @@ TEST(InstallPlannerFiles, FilesTheNewVersionDropsAreDeletedOrKept) {
 
     const InstallPlan plan = fixture.planner().plan({"a"}, "2.0.0", lock, {});
     EXPECT_EQ(plan.items[0].action, ItemPlan::Action::update);
-    EXPECT_EQ(plan.items[0].files, (std::vector<FilePlan>{{sourcePath("A/Keep.swift"), FilePlan::Action::unchanged},
-                                                          {sourcePath("A/Mine.swift"), FilePlan::Action::keepModified},
-                                                          {sourcePath("A/Same.swift"), FilePlan::Action::delete_}}));
+    EXPECT_EQ(plan.items[0].files,
+              (std::vector<FilePlan>{{sourcePath("A/Keep.swift"), FilePlan::Action::unchanged},
+                                     {sourcePath("A/Mine.swift"), FilePlan::Action::keepModified},
+                                     {sourcePath("A/Same.swift"), FilePlan::Action::delete_}}));
     EXPECT_EQ(plan.changes, std::vector<FileChange>{FileChange::delete_(sourcePath("A/Same.swift"))});
     EXPECT_EQ(fixture.source->files(), 0u);
     ASSERT_EQ(plan.lock.item("a")->files.size(), 1u);
@@ -165,9 +180,11 @@ TEST(InstallPlannerFiles, ChangesFollowTheInstallationOrderThenTheManifestOrder)
     fixture.publish("1.0.0", {component("base", {{"Base/B.swift", "b\n"}, {"Base/A.swift", "a\n"}}),
                               component("top", {{"Top/T.swift", "t\n"}}, {"base"})});
     fixture.write(sourcePath("Base/B.swift"), "edited\n");
-    const InstallPlan plan = fixture.planner().plan({"top"}, std::nullopt, fixture.emptyLock(), {true, false, true});
+    const InstallPlan plan =
+        fixture.planner().plan({"top"}, std::nullopt, fixture.emptyLock(), {true, false, true});
     std::vector<std::string> paths;
-    for (const FileChange& change : plan.changes) paths.push_back(change.path);
+    for (const FileChange& change : plan.changes)
+        paths.push_back(change.path);
     // The builder lists a manifest's files sorted by path.
     EXPECT_EQ(paths, (std::vector<std::string>{sourcePath("Base/A.swift"), sourcePath("Base/B.swift.orig"),
                                                sourcePath("Base/B.swift"), sourcePath("Top/T.swift")}));
@@ -181,12 +198,14 @@ TEST(InstallPlannerFiles, PathsClaimedByAnotherComponentCollide) {
     PlannerFixture fixture;
     fixture.publish("1.0.0", {component("a", {{"Shared/View.swift", "a\n"}})});
     fixture.publish("1.0.0", {component("b", {{"shared/view.swift", "b\n"}})});
-    const auto cased =
-        thrown<CLIError>([&] { fixture.planner().plan({"a", "b"}, std::nullopt, fixture.emptyLock(), {}); });
+    const auto cased = thrown<CLIError>([&] {
+        fixture.planner().plan({"a", "b"}, std::nullopt, fixture.emptyLock(), {});
+    });
     ASSERT_TRUE(cased);
     EXPECT_EQ(cased->code, "path_collision");
-    EXPECT_EQ(cased->message, "Paths \"a: Sources/Kit/shared/view.swift\" and \"b: Sources/Kit/shared/view.swift\" "
-                              "collide.");
+    EXPECT_EQ(cased->message,
+              "Paths \"a: Sources/Kit/shared/view.swift\" and \"b: Sources/Kit/shared/view.swift\" "
+              "collide.");
     EXPECT_EQ(cased->exitCode, ExitCode::invalidData);
     EXPECT_FALSE(cased->hint);
 }
@@ -196,11 +215,13 @@ TEST(InstallPlannerFiles, OwnershipIsJudgedAgainstTheLockAsItWas) {
     PlannerFixture fixture;
     fixture.publish("1.0.0", {component("a", {{"A/A.swift", "a\n"}, {"Shared.swift", "s\n"}})});
     const ProjectLock lock = fixture.install({"a"}, std::nullopt, fixture.emptyLock());
-    fixture.publish("2.0.0", {component("a", {{"A/A.swift", "a\n"}}), component("b", {{"Shared.swift", "s\n"}})});
+    fixture.publish("2.0.0",
+                    {component("a", {{"A/A.swift", "a\n"}}), component("b", {{"Shared.swift", "s\n"}})});
     for (const std::vector<std::string>& roots : {std::vector<std::string>{"a", "b"}, {"b", "a"}}) {
         const auto error = thrown<CLIError>([&] { fixture.planner().plan(roots, std::nullopt, lock, {}); });
         ASSERT_TRUE(error);
-        EXPECT_EQ(error->message, "Paths \"a: Sources/Kit/Shared.swift\" and \"b: Sources/Kit/Shared.swift\" collide.");
+        EXPECT_EQ(error->message,
+                  "Paths \"a: Sources/Kit/Shared.swift\" and \"b: Sources/Kit/Shared.swift\" collide.");
     }
 }
 

@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "PlannerFixture.h"
 #include "registry/RegistryError.h"
+#include "support/TestRegistry.h"
 
 namespace corvel::test {
 namespace {
@@ -16,13 +19,15 @@ RegistryItemSource withFile(const std::string& id, const std::string& version,
 
 const ItemPlan& item(const InstallPlan& plan, const std::string& id) {
     for (const ItemPlan& item : plan.items)
-        if (item.id == id) return item;
+        if (item.id == id)
+            return item;
     throw std::runtime_error("no item " + id);
 }
 
 std::vector<std::string> ids(const InstallPlan& plan) {
     std::vector<std::string> result;
-    for (const ItemPlan& item : plan.items) result.push_back(item.id);
+    for (const ItemPlan& item : plan.items)
+        result.push_back(item.id);
     return result;
 }
 
@@ -75,7 +80,8 @@ TEST(InstallPlannerVersions, ALockedDependencyKeepsItsVersionOverALowerNamedOne)
     for (const bool prefer : {true, false}) {
         SCOPED_TRACE(prefer);
         fixture.source->fetched.clear();
-        const InstallPlan plan = fixture.planner().plan({"d"}, std::nullopt, lock, InstallOptions(false, false, prefer));
+        const InstallPlan plan =
+            fixture.planner().plan({"d"}, std::nullopt, lock, InstallOptions(false, false, prefer));
         EXPECT_EQ(fixture.source->manifests(), (std::vector<std::string>{"d@0.9.0", "c@2.0.0", "c@1.0.0"}));
         const ItemPlan& c = item(plan, "c");
         EXPECT_EQ(c.toVersion, "1.0.0");
@@ -98,7 +104,8 @@ TEST(InstallPlannerVersions, ADependencyNamedAtItsLatestIsFetchedOnce) {
 
 TEST(InstallPlannerVersions, ARootFollowsTheGivenVersionThenTheLockWhenPreferredThenTheLatest) {
     PlannerFixture fixture;
-    for (const std::string version : {"1.1.0", "1.2.0", "1.3.0"}) fixture.publish(version, {withFile("r", version)});
+    for (const std::string version : {"1.1.0", "1.2.0", "1.3.0"})
+        fixture.publish(version, {withFile("r", version)});
     ProjectLock lock = fixture.emptyLock();
     lock.set(locked("r", "1.1.0", true));
 
@@ -137,15 +144,36 @@ TEST(InstallPlannerVersions, ARootFollowsTheGivenVersionThenTheLockWhenPreferred
     EXPECT_EQ(error->code(), "unknown_version");
 }
 
+TEST(InstallPlannerVersions, ACycleIsReportedAfterEachManifestWasFetchedOnce) {
+    // A build refuses a cycle: the registry is written by hand.
+    PlannerFixture fixture;
+    TestRegistry registry(fixture.registry);
+    for (const auto& [id, dependency] : {std::pair{"a", "b"}, std::pair{"b", "a"}}) {
+        const std::map<std::string, std::string> files{{std::string(id) + ".swift", "struct V {}\n"}};
+        ComponentManifest manifest = TestRegistry::manifestOf(id, "1.0.0", files);
+        manifest.dependencies.push_back({dependency, "1.0.0"});
+        registry.add(manifest, files);
+    }
+    registry.publish();
+    const auto error =
+        thrown<RegistryError>([&] { fixture.planner().plan({"a"}, std::nullopt, fixture.emptyLock(), {}); });
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->kind(), RegistryError::Kind::dependencyCycle);
+    EXPECT_EQ(error->list(), (std::vector<std::string>{"a", "b", "a"}));
+    EXPECT_EQ(fixture.source->manifests(), (std::vector<std::string>{"a@1.0.0", "b@1.0.0"}));
+}
+
 TEST(InstallPlannerVersions, ArgumentsAreCheckedBeforeTheIndexIsRead) {
     PlannerFixture fixture; // nothing published: reading the index would fail
-    const auto identifier =
-        thrown<RegistryError>([&] { fixture.planner().plan({"ok", "Bad", "-x"}, std::nullopt, fixture.emptyLock(), {}); });
+    const auto identifier = thrown<RegistryError>([&] {
+        fixture.planner().plan({"ok", "Bad", "-x"}, std::nullopt, fixture.emptyLock(), {});
+    });
     ASSERT_TRUE(identifier);
     EXPECT_EQ(identifier->kind(), RegistryError::Kind::invalidIdentifier);
     EXPECT_EQ(identifier->first(), "Bad");
 
-    const auto version = thrown<RegistryError>([&] { fixture.planner().plan({"ok"}, "1.0", fixture.emptyLock(), {}); });
+    const auto version =
+        thrown<RegistryError>([&] { fixture.planner().plan({"ok"}, "1.0", fixture.emptyLock(), {}); });
     ASSERT_TRUE(version);
     EXPECT_EQ(version->kind(), RegistryError::Kind::invalidVersion);
     EXPECT_TRUE(fixture.source->fetched.empty());

@@ -16,7 +16,8 @@ std::vector<std::string> RecordingSource::manifests() const {
     std::vector<std::string> result;
     for (const std::string& path : fetched) {
         const std::filesystem::path parts(path);
-        if (parts.filename() != "manifest.json") continue;
+        if (parts.filename() != "manifest.json")
+            continue;
         const std::filesystem::path directory = parts.parent_path();
         result.push_back(directory.parent_path().filename().string() + "@" + directory.filename().string());
     }
@@ -24,9 +25,9 @@ std::vector<std::string> RecordingSource::manifests() const {
 }
 
 std::size_t RecordingSource::files() const {
-    return static_cast<std::size_t>(std::count_if(fetched.begin(), fetched.end(), [](const std::string& path) {
-        return path.find("/files/") != std::string::npos;
-    }));
+    return static_cast<std::size_t>(
+        std::count_if(fetched.begin(), fetched.end(),
+                      [](const std::string& path) { return path.find("/files/") != std::string::npos; }));
 }
 
 RegistryItemSource component(const std::string& id, std::vector<RegistryItemSource::File> files,
@@ -35,7 +36,9 @@ RegistryItemSource component(const std::string& id, std::vector<RegistryItemSour
                               std::move(dependencies), {}, std::move(files), {}, {}, {}, {"Notes of " + id});
 }
 
-std::string sourcePath(const std::string& path) { return "Sources/Kit/" + path; }
+std::string sourcePath(const std::string& path) {
+    return "Sources/Kit/" + path;
+}
 
 PlannerFixture::PlannerFixture()
     : registry(temp / "registry"), root(temp / "project"),
@@ -54,20 +57,26 @@ InstallPlanner PlannerFixture::planner() const {
     return InstallPlanner(Project(root), config, RegistryClient(source, std::nullopt));
 }
 
-ProjectLock PlannerFixture::emptyLock() const { return ProjectLock(source->identity(), {}, {}); }
+ProjectLock PlannerFixture::emptyLock() const {
+    return ProjectLock(source->identity(), {}, {});
+}
 
-ProjectLock PlannerFixture::install(const std::vector<std::string>& roots, const std::optional<std::string>& version,
-                                    const ProjectLock& lock, const InstallOptions& options) const {
+ProjectLock PlannerFixture::install(const std::vector<std::string>& roots,
+                                    const std::optional<std::string>& version, const ProjectLock& lock,
+                                    const InstallOptions& options) const {
     const InstallPlanner installer = planner();
     const InstallPlan plan = installer.plan(roots, version, lock, options);
     installer.apply(plan);
     return plan.lock;
 }
 
-void PlannerFixture::write(const std::string& path, const std::string& bytes) const { writeFile(root / path, bytes); }
+void PlannerFixture::write(const std::string& path, const std::string& bytes) const {
+    writeFile(root / path, bytes);
+}
 
 std::optional<std::string> PlannerFixture::read(const std::string& path) const {
-    if (!std::filesystem::exists(root / path)) return std::nullopt;
+    if (!std::filesystem::exists(root / path))
+        return std::nullopt;
     return readFile(root / path);
 }
 

@@ -20,7 +20,7 @@ namespace corvel::test {
 
 /// A local directory source that remembers every path it was asked for.
 class RecordingSource : public RegistrySource {
-public:
+  public:
     explicit RecordingSource(const std::filesystem::path& root) : inner_(root) {}
 
     std::string identity() const override { return inner_.identity(); }
@@ -33,7 +33,7 @@ public:
     /// How many component files were fetched.
     std::size_t files() const;
 
-private:
+  private:
     LocalDirectorySource inner_;
 };
 
