@@ -1,0 +1,39 @@
+#pragma once
+// What an install or update does with one project file.
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "registry/JSONValue.h"
+
+namespace corvel {
+
+struct FilePlan {
+    enum class Action {
+        create,       ///< nothing on disk: the registry file is written
+        replace,      ///< the locked file is on disk: it is replaced
+        unchanged,    ///< the disk already holds the registry file
+        conflict,     ///< changed locally: the plan may not be applied
+        overwrite,    ///< changed locally and replaced; the old content saved as "<path>.orig"
+        incoming,     ///< changed locally and kept; the registry file written as "<path>.incoming"
+        delete_,      ///< dropped by the new version and unchanged: deleted
+        keepModified, ///< dropped by the new version but changed locally: kept, and left out of the lock
+    };
+
+    /// Relative to the project root.
+    std::string path;
+    Action action = Action::create;
+
+    /// {"path", "action"}.
+    JSONValue toJSON() const;
+
+    friend bool operator==(const FilePlan&, const FilePlan&) = default;
+};
+
+/// "create", …, "delete", "keep-modified".
+std::string_view rawValue(FilePlan::Action action);
+/// Accepts exactly the eight raw values.
+std::optional<FilePlan::Action> filePlanActionFromRaw(std::string_view raw);
+
+} // namespace corvel

@@ -1,0 +1,45 @@
+#pragma once
+// What an install or update does with one component and each of its files.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "install/FilePlan.h"
+#include "registry/JSONValue.h"
+
+namespace corvel {
+
+struct ItemPlan {
+    enum class Action {
+        install,   ///< not in the lock
+        update,    ///< the lock holds another version
+        repair,    ///< the lock holds this version and some file is not unchanged
+        unchanged, ///< the lock holds this version and every file is unchanged
+    };
+
+    std::string id;
+    /// The display name from the manifest.
+    std::string name;
+    /// The locked version before the plan; none when the component was not installed.
+    std::optional<std::string> fromVersion;
+    std::string toVersion;
+    Action action = Action::install;
+    /// Named by the developer (now or earlier), not only brought in as a dependency.
+    bool requested = false;
+    /// Sorted by path.
+    std::vector<FilePlan> files;
+
+    /// Every member; `fromVersion` left out when absent.
+    JSONValue toJSON() const;
+
+    friend bool operator==(const ItemPlan&, const ItemPlan&) = default;
+};
+
+/// "install", "update", "repair", "unchanged".
+std::string_view rawValue(ItemPlan::Action action);
+/// Accepts exactly the four raw values.
+std::optional<ItemPlan::Action> itemPlanActionFromRaw(std::string_view raw);
+
+} // namespace corvel
