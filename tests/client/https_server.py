@@ -32,6 +32,7 @@ import argparse
 import gzip
 import http.server
 import os
+import socket
 import ssl
 import sys
 import threading
@@ -52,6 +53,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     def setup(self):
         super().setup()
+        # Headers and body leave in separate writes: without this the body
+        # waits for the client's delayed acknowledgement (about 40 ms).
+        self.connection.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
         if isinstance(self.connection, ssl.SSLSocket):
             self.connection.do_handshake()
 
