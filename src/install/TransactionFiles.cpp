@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "registry/AtomicFile.h"
 #include "registry/FileDescriptor.h"
 
 namespace corvel::TransactionFiles {
@@ -84,14 +85,11 @@ void moveNoReplace(const fs::path& from, const fs::path& to) {
 }
 
 void syncDirectory(const fs::path& path) {
-    FileDescriptor directory(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (directory.get() < 0)
-        fail("cannot open directory", path, errno);
-    if (::fsync(directory.get()) == 0)
-        return;
-    const int error = errno;
-    if (error != EINVAL && error != ENOTSUP && error != EROFS)
-        fail("cannot flush directory", path, error);
+    using Step = AtomicFile::SyncFailure::Step;
+    if (const auto failure =
+            AtomicFile::syncDirectory(path, RegularFile::FinalLink::refuse, {EINVAL, ENOTSUP, EROFS}))
+        fail(failure->step == Step::open ? "cannot open directory" : "cannot flush directory", path,
+             failure->error);
 }
 
 void trySyncDirectory(const fs::path& path) noexcept {

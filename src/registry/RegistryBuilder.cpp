@@ -30,12 +30,9 @@ struct StoredIndex {
 /// would drop every earlier entry from the new index.
 std::optional<StoredIndex> readStoredIndex(const std::filesystem::path& file) {
     constexpr std::string_view what = "The existing index";
-    std::optional<std::string> bytes = StoredFile::read(file, documentLimit);
+    std::optional<std::string> bytes = StoredFile::readDocumentIfPresent(file, what, documentLimit);
     if (!bytes)
         return std::nullopt;
-    const auto seen = static_cast<int64_t>(bytes->size());
-    if (seen > documentLimit)
-        throw RegistryError::tooLarge(std::string(what), StoredFile::sizeOnDisk(file, seen), documentLimit);
     RegistryIndex index = RegistryJSON::decode<RegistryIndex>(*bytes, what, documentLimit);
     return StoredIndex{std::move(*bytes), std::move(index)};
 }
