@@ -3,25 +3,15 @@
 // read is either the empty lock (commands that only look) or an error
 // (commands that would write a new lock over it and lose what it records).
 
-#include <sys/stat.h>
-
 #include <optional>
 
 #include "cli/Project.h"
 #include "cli/ProjectLock.h"
+#include "registry/FileKind.h"
 #include "registry/RegistryJSON.h"
 #include "registry/StoredFile.h"
 
 namespace corvel {
-namespace {
-
-bool isDirectory(const std::filesystem::path& file) {
-    struct stat info {};
-    return ::stat(file.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-} // namespace
-
 ProjectLock ProjectLock::load(const std::filesystem::path& file, const std::string& registry,
                               UnreadableLock unreadable) {
     std::optional<std::string> bytes;
@@ -29,7 +19,7 @@ ProjectLock ProjectLock::load(const std::filesystem::path& file, const std::stri
         // A larger file is reported with its whole size, as if it had been read whole.
         bytes = StoredFile::readDocumentIfPresent(file, fileName, maximumBytes);
     } catch (const std::filesystem::filesystem_error&) {
-        if (!isDirectory(file) && unreadable == UnreadableLock::refuse)
+        if (!FileKind::isDirectory(file) && unreadable == UnreadableLock::refuse)
             throw;
     }
     if (!bytes)

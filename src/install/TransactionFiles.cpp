@@ -53,16 +53,8 @@ void writeNewFile(const fs::path& path, std::string_view bytes) {
     FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
     if (file.get() < 0)
         fail("cannot create file", path, errno);
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(file.get(), bytes.data() + written, bytes.size() - written);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            fail("cannot write file", path, errno);
-        }
-        written += static_cast<std::size_t>(n);
-    }
+    if (const int error = writeAll(file.get(), bytes))
+        fail("cannot write file", path, error);
     if (::fdatasync(file.get()) != 0)
         fail("cannot flush file", path, errno);
     if (file.close() != 0)

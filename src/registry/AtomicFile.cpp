@@ -52,17 +52,6 @@ private:
     std::string path_;
 };
 
-void writeAll(int fd, std::string_view bytes, const std::filesystem::path& path) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            fail("write", path, errno);
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-}
-
 } // namespace
 
 std::optional<SyncFailure> syncDirectory(const std::filesystem::path& directory,
@@ -109,7 +98,8 @@ void write(const std::filesystem::path& path, std::string_view bytes) {
     TemporaryFile temporary(pattern);
 
     if (::fchmod(fd.get(), mode) != 0) fail("chmod", temporary.path(), errno);
-    writeAll(fd.get(), bytes, temporary.path());
+    if (const int error = writeAll(fd.get(), bytes))
+        fail("write", temporary.path(), error);
     if (::fsync(fd.get()) != 0) fail("fsync", temporary.path(), errno);
     if (fd.close() != 0) fail("close", temporary.path(), errno);
     if (::rename(temporary.path().c_str(), path.c_str()) != 0) fail("rename", path, errno);

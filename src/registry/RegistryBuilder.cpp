@@ -84,22 +84,12 @@ RegistryBuildReport RegistryBuilder::build(const std::vector<RegistryItemSource>
     const RegistryIndex* previous = stored ? &stored->index : nullptr;
 
     RegistryBuildReport report;
-    std::vector<const RegistryItemSource*> sortedItems;
-    for (const auto& item : items)
-        sortedItems.push_back(&item);
-    TextOrder::stableSort(sortedItems,
-                          [](const RegistryItemSource* item) -> const std::string& { return item->id; });
+    const auto byId = [](const auto& element) -> const std::string& { return element.id; };
     std::vector<RegistryIndexEntry> itemEntries;
-    for (const auto* item : sortedItems)
+    for (const auto* item : TextOrder::sortedPointers(items, byId))
         itemEntries.push_back(publishItem(*item, previous, report));
-
-    std::vector<const RegistryThemeSource*> sortedThemes;
-    for (const auto& theme : themes)
-        sortedThemes.push_back(&theme);
-    TextOrder::stableSort(sortedThemes,
-                          [](const RegistryThemeSource* theme) -> const std::string& { return theme->id; });
     std::vector<RegistryIndexEntry> themeEntries;
-    for (const auto* theme : sortedThemes)
+    for (const auto* theme : TextOrder::sortedPointers(themes, byId))
         themeEntries.push_back(publishTheme(*theme, previous));
 
     RegistryIndex index{RegistrySchema::version,

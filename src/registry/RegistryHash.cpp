@@ -40,14 +40,11 @@ bool isSHA256(std::string_view text) {
 }
 
 std::string contentDigest(std::span<const ManifestFile> files) {
-    std::vector<const ManifestFile*> sorted;
-    sorted.reserve(files.size());
+    const auto sorted = TextOrder::sortedPointers(
+        files, [](const ManifestFile& file) -> const std::string& { return file.path; });
     std::size_t total = 0;
-    for (const auto& file : files) {
-        sorted.push_back(&file);
+    for (const auto& file : files)
         total += file.path.size() + file.sha256.size() + 2;
-    }
-    TextOrder::stableSort(sorted, [](const ManifestFile* file) -> const std::string& { return file->path; });
 
     std::string text;
     text.reserve(total);
