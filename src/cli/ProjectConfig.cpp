@@ -60,7 +60,7 @@ ProjectConfig Project::loadConfig() const {
     try {
         bytes = StoredFile::readDocument(configURL(), ProjectConfig::fileName, ProjectConfig::maximumBytes);
     } catch (const RegistryError&) {
-        throw; // too large
+        throw; // too large, reported as it is
     } catch (const std::exception&) {
         throw CLIError("not_initialized", "No corvel.json in " + root().string() + ".",
                        "Run `corvel init` in the project directory.", std::nullopt, ExitCode::notFound);
