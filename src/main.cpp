@@ -14,25 +14,12 @@
 
 #include "app/CLI.h"
 #include "app/SignalCancellation.h"
+#include "registry/FileDescriptor.h"
 #include "registry/UnicodeText.h"
 
 extern char** environ;
 
 namespace {
-
-// Writes all the bytes, resuming after partial writes and interruptions. A
-// closed or full output is not an error of the command: the exit code stays.
-void writeAll(int fd, const std::string& text) {
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-}
 
 std::map<std::string, std::string> environment() {
     std::map<std::string, std::string> result;
@@ -68,7 +55,8 @@ int main(int argc, char** argv) {
                                    cancellation);
     }
 
-    writeAll(STDOUT_FILENO, outcome.standardOutput);
-    writeAll(STDERR_FILENO, outcome.standardError);
+    // A closed or full output is not an error of the command: the exit code stays.
+    corvel::writeAll(STDOUT_FILENO, outcome.standardOutput);
+    corvel::writeAll(STDERR_FILENO, outcome.standardError);
     std::exit(outcome.exitCode);
 }

@@ -1,27 +1,22 @@
 #include "app/CLI.h"
 
 #include <algorithm>
-#include <sys/stat.h>
 
 #include "app/Dispatch.h"
 #include "app/Rendering.h"
 #include "cli/ArgumentParser.h"
-#include "cli/CLIVersion.h"
 #include "cli/CLIError.h"
+#include "cli/CLIVersion.h"
 #include "cli/CommandOutput.h"
 #include "cli/JSONValue.h"
 #include "cli/RegistryText.h"
 #include "client/CommandContext.h"
+#include "registry/FileKind.h"
 
 namespace corvel::CLI {
 namespace {
 
 const char* const kHelpHint = "Run `corvel --help`.";
-
-bool isDirectory(const std::filesystem::path& path) {
-    struct stat st{};
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
 
 } // namespace
 
@@ -51,7 +46,7 @@ CLIOutcome run(const std::vector<std::string>& arguments, const std::filesystem:
         std::filesystem::path directory = currentDirectory;
         if (const auto cwd = parsed.option("cwd")) {
             directory = currentDirectory / *cwd;
-            if (!isDirectory(directory))
+            if (!FileKind::isDirectory(directory))
                 throw CLIError::usage("--cwd \"" + RegistryText::clip(*cwd, 120) + "\" is not a directory.",
                                       kHelpHint);
         }

@@ -2,10 +2,10 @@
 
 #include "cli/CLIError.h"
 #include "cli/Project.h"
+#include "registry/AtomicFile.h"
 #include "registry/RegistryJSON.h"
 #include "registry/RegistryPath.h"
-#include "registry/AtomicFile.h"
-#include "registry/RegularFile.h"
+#include "registry/StoredFile.h"
 
 #ifndef CORVEL_DEFAULT_REGISTRY
 #define CORVEL_DEFAULT_REGISTRY "https://registry.corvel.dev/registry"
@@ -58,18 +58,12 @@ JSONValue ProjectConfig::toJSON() const {
 ProjectConfig Project::loadConfig() const {
     std::string bytes;
     try {
-        bytes = RegularFile::read(configURL(), RegularFile::FinalLink::follow, ProjectConfig::maximumBytes);
+        bytes = StoredFile::readDocument(configURL(), ProjectConfig::fileName, ProjectConfig::maximumBytes);
+    } catch (const RegistryError&) {
+        throw; // too large, reported as it is
     } catch (const std::exception&) {
         throw CLIError("not_initialized", "No corvel.json in " + root().string() + ".",
                        "Run `corvel init` in the project directory.", std::nullopt, ExitCode::notFound);
-    }
-    if (static_cast<int64_t>(bytes.size()) > ProjectConfig::maximumBytes) {
-        // Only limit + 1 bytes were read: report the size on disk.
-        std::error_code ec;
-        const auto size = std::filesystem::file_size(configURL(), ec);
-        throw RegistryError::tooLarge(ProjectConfig::fileName,
-                                      ec ? static_cast<int64_t>(bytes.size()) : static_cast<int64_t>(size),
-                                      ProjectConfig::maximumBytes);
     }
     ProjectConfig config =
         RegistryJSON::decode<ProjectConfig>(bytes, ProjectConfig::fileName, ProjectConfig::maximumBytes);

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <dirent.h>
-#include <sys/stat.h>
 
+#include "registry/FileKind.h"
 #include "registry/RegistryError.h"
 #include "registry/RegistryPath.h"
 #include "registry/UnicodeText.h"
@@ -25,11 +25,6 @@ std::vector<std::string> sortedNames(const std::filesystem::path& directory) {
     ::closedir(dir);
     std::sort(names.begin(), names.end()); // UTF-8 byte order is scalar order
     return names;
-}
-
-bool isDirectory(const std::filesystem::path& path) {
-    struct stat st{};
-    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool isSafeName(const std::string& name) {
@@ -55,7 +50,8 @@ ProjectDetection detectPackage(const std::filesystem::path& directory) {
     const std::filesystem::path sources = directory / "Sources";
     std::vector<std::string> targets;
     for (const auto& name : sortedNames(sources))
-        if (name.front() != '.' && isDirectory(sources / name) && isSafeName(name)) targets.push_back(name);
+        if (name.front() != '.' && FileKind::isDirectory(sources / name) && isSafeName(name))
+            targets.push_back(name);
 
     ProjectDetection result;
     result.kind = ProjectDetection::Kind::swiftPackage;
@@ -86,7 +82,7 @@ ProjectDetection detectXcodeProject(const std::filesystem::path& directory, cons
     result.kind = ProjectDetection::Kind::xcodeProject;
     const std::string& project = projects.front();
     const std::string folder = project.substr(0, project.size() - std::string(".xcodeproj").size());
-    if (projects.size() == 1 && isDirectory(directory / folder) && isSafeName(folder)) {
+    if (projects.size() == 1 && FileKind::isDirectory(directory / folder) && isSafeName(folder)) {
         result.suggestedSourcesPath = folder + "/VelinKit";
         result.notes = {"Xcode project \"" + project + "\" with a source folder \"" + folder + "\".",
                         "corvel never edits the project file. If \"" + folder +

@@ -1,7 +1,5 @@
 #include "cli/ProjectLock.h"
 
-#include <algorithm>
-
 #include "cli/CLIError.h"
 #include "registry/FirstWithId.h"
 #include "registry/RegistryError.h"
@@ -9,6 +7,7 @@
 #include "registry/RegistryPath.h"
 #include "registry/RegistrySchema.h"
 #include "registry/SemanticVersion.h"
+#include "registry/TextOrder.h"
 #include "registry/UnicodeText.h"
 
 namespace corvel {
@@ -16,17 +15,10 @@ namespace {
 
 const std::string lockName(ProjectLock::fileName);
 
-/// Ids in ascending order of their Unicode scalars after canonical composition: byte order
-/// of the NFC forms (identifiers are ASCII and compare as they are).
-bool idLess(const std::string& a, const std::string& b) {
-    return UnicodeText::nfc(a) < UnicodeText::nfc(b);
-}
-
 template <typename Entry> void replaceAndSort(std::vector<Entry>& entries, Entry entry) {
     std::erase_if(entries, [&](const Entry& e) { return UnicodeText::canonicallyEqual(e.id, entry.id); });
     entries.push_back(std::move(entry));
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const Entry& a, const Entry& b) { return idLess(a.id, b.id); });
+    TextOrder::stableSort(entries, [](const Entry& e) -> const std::string& { return e.id; });
 }
 
 } // namespace

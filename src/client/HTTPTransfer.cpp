@@ -7,6 +7,8 @@
 #include <new>
 #include <string_view>
 
+#include "client/CaselessText.h"
+
 namespace corvel {
 namespace {
 
@@ -36,17 +38,6 @@ struct TransferState {
     Clock::time_point lastActivity;
     bool headDone = false;
 };
-
-bool startsWithCaseless(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size()) return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        char a = text[i], b = prefix[i];
-        if (a >= 'A' && a <= 'Z') a = static_cast<char>(a - 'A' + 'a');
-        if (b >= 'A' && b <= 'Z') b = static_cast<char>(b - 'A' + 'a');
-        if (a != b) return false;
-    }
-    return true;
-}
 
 std::string_view trimmed(std::string_view text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
@@ -88,7 +79,7 @@ size_t onHeader(char* data, size_t size, size_t count, void* user) noexcept {
             // Trailers after a chunked body.
         } else if (trimmed(line).empty()) {
             if (!acceptHead(state)) return 0;
-        } else if (startsWithCaseless(line, "location:")) {
+        } else if (CaselessText::startsWith(line, "location:")) {
             state.result->location = std::string(trimmed(line.substr(9)));
         }
     } catch (const std::bad_alloc&) {

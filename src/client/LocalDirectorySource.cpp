@@ -1,6 +1,5 @@
 #include "client/LocalDirectorySource.h"
 
-#include <algorithm>
 #include <sys/stat.h>
 
 #include "cli/CLIError.h"
@@ -8,6 +7,7 @@
 #include "registry/RegistryError.h"
 #include "registry/RegistryPath.h"
 #include "registry/RegularFile.h"
+#include "registry/StoredFile.h"
 
 namespace corvel {
 namespace {
@@ -56,11 +56,9 @@ std::string LocalDirectorySource::fetch(const std::string& path, int64_t limit) 
         throw unreadable(path);
     }
     // The file grew after its size was looked at.
-    if (static_cast<int64_t>(bytes.size()) > limit) {
-        const int64_t read = static_cast<int64_t>(bytes.size());
-        const int64_t now = ::stat(candidate->c_str(), &info) == 0 ? info.st_size : 0;
-        throw CLIError(RegistryError::tooLarge(path, std::max(now, read), limit));
-    }
+    const auto read = static_cast<int64_t>(bytes.size());
+    if (read > limit)
+        throw CLIError(RegistryError::tooLarge(path, StoredFile::sizeOnDisk(*candidate, read), limit));
     return bytes;
 }
 

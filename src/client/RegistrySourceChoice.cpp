@@ -1,31 +1,17 @@
 // CommandContext::client: where the registry files of a command come from.
 
-#include <sys/stat.h>
-
-#include <algorithm>
-
 #include "cli/CLIError.h"
 #include "cli/RegistryText.h"
 #include "client/CachingRegistrySource.h"
+#include "client/CaselessText.h"
 #include "client/CommandContext.h"
 #include "client/HTTPRegistrySource.h"
 #include "client/LocalDirectorySource.h"
 #include "client/StrictURL.h"
+#include "registry/FileKind.h"
 
 namespace corvel {
 namespace {
-
-bool startsWithIgnoringCase(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size()) return false;
-    return std::equal(prefix.begin(), prefix.end(), text.begin(), [](char p, char t) {
-        return p == ((t >= 'A' && t <= 'Z') ? static_cast<char>(t - 'A' + 'a') : t);
-    });
-}
-
-bool isDirectory(const std::filesystem::path& path) {
-    struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
 
 std::shared_ptr<RegistrySource> webSource(const CommandContext& context, const std::string& address) {
     if (!StrictURL::parse(address))
@@ -47,7 +33,8 @@ std::shared_ptr<RegistrySource> directorySource(const CommandContext& context, c
     // A text holding a NUL byte names no file.
     if (registry.find('\0') == std::string::npos) {
         const std::filesystem::path directory = (context.project.root() / registry).lexically_normal();
-        if (isDirectory(directory)) return std::make_shared<LocalDirectorySource>(directory);
+        if (FileKind::isDirectory(directory))
+            return std::make_shared<LocalDirectorySource>(directory);
     }
     throw CLIError("registry_not_found",
                    "The registry directory \"" + RegistryText::clip(registry, 120) + "\" does not exist.",
@@ -62,7 +49,7 @@ RegistryClient CommandContext::client(const std::string& registry, const std::op
     if (sourceOverride) return RegistryClient(sourceOverride, std::move(key));
 
     const std::string text = arguments.option("registry").value_or(registry);
-    if (startsWithIgnoringCase(text, "https://") || startsWithIgnoringCase(text, "http://"))
+    if (CaselessText::startsWith(text, "https://") || CaselessText::startsWith(text, "http://"))
         return RegistryClient(webSource(*this, text), std::move(key));
     return RegistryClient(directorySource(*this, text), std::move(key));
 }

@@ -1,5 +1,7 @@
 #include "client/StrictURL.h"
 
+#include "client/CaselessText.h"
+
 namespace corvel::StrictURL {
 namespace {
 
@@ -123,13 +125,7 @@ std::optional<std::string> scheme(std::string_view text) {
 }
 
 bool isHTTPS(std::string_view scheme) {
-    static constexpr std::string_view https = "https";
-    if (scheme.size() != https.size()) return false;
-    for (std::size_t i = 0; i < https.size(); ++i) {
-        const char c = scheme[i];
-        if ((c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) != https[i]) return false;
-    }
-    return true;
+    return CaselessText::equal(scheme, "https");
 }
 
 std::string maskingPassword(std::string_view text) {

@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "registry/AtomicFile.h"
 #include "registry/FileDescriptor.h"
 
 namespace corvel::TransactionFiles {
@@ -52,16 +53,8 @@ void writeNewFile(const fs::path& path, std::string_view bytes) {
     FileDescriptor file(::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
     if (file.get() < 0)
         fail("cannot create file", path, errno);
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(file.get(), bytes.data() + written, bytes.size() - written);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            fail("cannot write file", path, errno);
-        }
-        written += static_cast<std::size_t>(n);
-    }
+    if (const int error = writeAll(file.get(), bytes))
+        fail("cannot write file", path, error);
     if (::fdatasync(file.get()) != 0)
         fail("cannot flush file", path, errno);
     if (file.close() != 0)
@@ -84,14 +77,11 @@ void moveNoReplace(const fs::path& from, const fs::path& to) {
 }
 
 void syncDirectory(const fs::path& path) {
-    FileDescriptor directory(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
-    if (directory.get() < 0)
-        fail("cannot open directory", path, errno);
-    if (::fsync(directory.get()) == 0)
-        return;
-    const int error = errno;
-    if (error != EINVAL && error != ENOTSUP && error != EROFS)
-        fail("cannot flush directory", path, error);
+    using Step = AtomicFile::SyncFailure::Step;
+    if (const auto failure =
+            AtomicFile::syncDirectory(path, RegularFile::FinalLink::refuse, {EINVAL, ENOTSUP, EROFS}))
+        fail(failure->step == Step::open ? "cannot open directory" : "cannot flush directory", path,
+             failure->error);
 }
 
 void trySyncDirectory(const fs::path& path) noexcept {

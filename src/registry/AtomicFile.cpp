@@ -1,5 +1,6 @@
 #include "registry/AtomicFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <optional>
@@ -51,25 +52,24 @@ private:
     std::string path_;
 };
 
-void writeAll(int fd, std::string_view bytes, const std::filesystem::path& path) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            fail("write", path, errno);
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-}
-
-void syncDirectory(const std::filesystem::path& directory) {
-    FileDescriptor fd(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!fd) fail("open", directory, errno);
-    // Some file systems cannot flush a directory; the rename stands either way.
-    if (::fsync(fd.get()) != 0 && errno != EINVAL) fail("fsync", directory, errno);
-}
-
 } // namespace
+
+std::optional<SyncFailure> syncDirectory(const std::filesystem::path& directory,
+                                         RegularFile::FinalLink finalLink,
+                                         std::initializer_list<int> unsupported) {
+    int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+    if (finalLink == RegularFile::FinalLink::refuse)
+        flags |= O_NOFOLLOW;
+    FileDescriptor fd(::open(directory.c_str(), flags));
+    if (!fd)
+        return SyncFailure{SyncFailure::Step::open, errno};
+    if (::fsync(fd.get()) == 0)
+        return std::nullopt;
+    const int error = errno;
+    if (std::find(unsupported.begin(), unsupported.end(), error) != unsupported.end())
+        return std::nullopt;
+    return SyncFailure{SyncFailure::Step::flush, error};
+}
 
 mode_t newFileMode() {
     if (const auto mask = reportedUmask()) return 0666 & ~*mask;
@@ -98,12 +98,15 @@ void write(const std::filesystem::path& path, std::string_view bytes) {
     TemporaryFile temporary(pattern);
 
     if (::fchmod(fd.get(), mode) != 0) fail("chmod", temporary.path(), errno);
-    writeAll(fd.get(), bytes, temporary.path());
+    if (const int error = writeAll(fd.get(), bytes))
+        fail("write", temporary.path(), error);
     if (::fsync(fd.get()) != 0) fail("fsync", temporary.path(), errno);
     if (fd.close() != 0) fail("close", temporary.path(), errno);
     if (::rename(temporary.path().c_str(), path.c_str()) != 0) fail("rename", path, errno);
     temporary.keep();
-    syncDirectory(directory);
+    // Some file systems cannot flush a directory; the rename stands either way.
+    if (const auto failure = syncDirectory(directory, RegularFile::FinalLink::follow, {EINVAL}))
+        fail(failure->step == SyncFailure::Step::open ? "open" : "fsync", directory, failure->error);
 }
 
 } // namespace corvel::AtomicFile

@@ -1,8 +1,11 @@
 #pragma once
-// An owned POSIX file descriptor, closed when the value goes away.
+// An owned POSIX file descriptor, closed when the value goes away, and writing
+// whole byte strings to a descriptor.
 
 #include <unistd.h>
 
+#include <cerrno>
+#include <string_view>
 #include <utility>
 
 namespace corvel {
@@ -34,5 +37,20 @@ public:
 private:
     int fd_ = -1;
 };
+
+/// Writes all of `bytes` to `fd`, resuming after partial writes and
+/// interruptions. Returns 0, or the errno of the write that failed.
+inline int writeAll(int fd, std::string_view bytes) noexcept {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return errno;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return 0;
+}
 
 } // namespace corvel

@@ -30,12 +30,9 @@ struct StoredIndex {
 /// would drop every earlier entry from the new index.
 std::optional<StoredIndex> readStoredIndex(const std::filesystem::path& file) {
     constexpr std::string_view what = "The existing index";
-    std::optional<std::string> bytes = StoredFile::read(file, documentLimit);
+    std::optional<std::string> bytes = StoredFile::readDocumentIfPresent(file, what, documentLimit);
     if (!bytes)
         return std::nullopt;
-    const auto seen = static_cast<int64_t>(bytes->size());
-    if (seen > documentLimit)
-        throw RegistryError::tooLarge(std::string(what), StoredFile::sizeOnDisk(file, seen), documentLimit);
     RegistryIndex index = RegistryJSON::decode<RegistryIndex>(*bytes, what, documentLimit);
     return StoredIndex{std::move(*bytes), std::move(index)};
 }
@@ -87,22 +84,12 @@ RegistryBuildReport RegistryBuilder::build(const std::vector<RegistryItemSource>
     const RegistryIndex* previous = stored ? &stored->index : nullptr;
 
     RegistryBuildReport report;
-    std::vector<const RegistryItemSource*> sortedItems;
-    for (const auto& item : items)
-        sortedItems.push_back(&item);
-    TextOrder::stableSort(sortedItems,
-                          [](const RegistryItemSource* item) -> const std::string& { return item->id; });
+    const auto byId = [](const auto& element) -> const std::string& { return element.id; };
     std::vector<RegistryIndexEntry> itemEntries;
-    for (const auto* item : sortedItems)
+    for (const auto* item : TextOrder::sortedPointers(items, byId))
         itemEntries.push_back(publishItem(*item, previous, report));
-
-    std::vector<const RegistryThemeSource*> sortedThemes;
-    for (const auto& theme : themes)
-        sortedThemes.push_back(&theme);
-    TextOrder::stableSort(sortedThemes,
-                          [](const RegistryThemeSource* theme) -> const std::string& { return theme->id; });
     std::vector<RegistryIndexEntry> themeEntries;
-    for (const auto* theme : sortedThemes)
+    for (const auto* theme : TextOrder::sortedPointers(themes, byId))
         themeEntries.push_back(publishTheme(*theme, previous));
 
     RegistryIndex index{RegistrySchema::version,

@@ -1,7 +1,7 @@
 #include "registry/RegistryHash.h"
 
 #include "registry/RegistryError.h"
-#include "registry/UnicodeText.h"
+#include "registry/TextOrder.h"
 
 #include <openssl/evp.h>
 
@@ -40,27 +40,18 @@ bool isSHA256(std::string_view text) {
 }
 
 std::string contentDigest(std::span<const ManifestFile> files) {
-    // Paths order as Unicode texts: by the scalars of their canonical form,
-    // which is the byte order of NFC UTF-8 (plain bytes for ASCII paths).
-    struct Entry {
-        std::string key;
-        const ManifestFile* file;
-    };
-    std::vector<Entry> entries;
-    entries.reserve(files.size());
+    const auto sorted = TextOrder::sortedPointers(
+        files, [](const ManifestFile& file) -> const std::string& { return file.path; });
     std::size_t total = 0;
-    for (const auto& file : files) {
-        entries.push_back({UnicodeText::nfc(file.path), &file});
+    for (const auto& file : files)
         total += file.path.size() + file.sha256.size() + 2;
-    }
-    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
 
     std::string text;
     text.reserve(total);
-    for (const auto& entry : entries) {
-        text += entry.file->path;
+    for (const ManifestFile* file : sorted) {
+        text += file->path;
         text += '\t';
-        text += entry.file->sha256;
+        text += file->sha256;
         text += '\n';
     }
     return sha256(text);

@@ -2,16 +2,30 @@
 
 #include <algorithm>
 #include <sys/stat.h>
+#include <system_error>
 
+#include "registry/RegistryError.h"
 #include "registry/RegularFile.h"
 
 namespace corvel::StoredFile {
+namespace {
+
+/// What `read` gives, or none when the read failed because nothing is at the path.
+template <class Read> auto unlessAbsent(Read read) -> std::optional<decltype(read())> {
+    try {
+        return read();
+    } catch (const std::filesystem::filesystem_error& error) {
+        if (error.code() == std::errc::no_such_file_or_directory ||
+            error.code() == std::errc::not_a_directory)
+            return std::nullopt;
+        throw;
+    }
+}
+
+} // namespace
 
 std::optional<std::string> read(const std::filesystem::path& path, int64_t limit) {
-    // Throws for anything but "exists" and "does not exist".
-    if (!std::filesystem::exists(path))
-        return std::nullopt;
-    return RegularFile::read(path, RegularFile::FinalLink::follow, limit);
+    return unlessAbsent([&] { return RegularFile::read(path, RegularFile::FinalLink::follow, limit); });
 }
 
 std::optional<std::string> readIfReadable(const std::filesystem::path& path, int64_t limit) {
@@ -20,6 +34,20 @@ std::optional<std::string> readIfReadable(const std::filesystem::path& path, int
     } catch (const std::filesystem::filesystem_error&) {
         return std::nullopt;
     }
+}
+
+std::string readDocument(const std::filesystem::path& path, std::string_view name, int64_t limit) {
+    std::string bytes = RegularFile::read(path, RegularFile::FinalLink::follow, limit);
+    const auto seen = static_cast<int64_t>(bytes.size());
+    // Only limit + 1 bytes were read: the error reports the whole size.
+    if (seen > limit)
+        throw RegistryError::tooLarge(std::string(name), sizeOnDisk(path, seen), limit);
+    return bytes;
+}
+
+std::optional<std::string> readDocumentIfPresent(const std::filesystem::path& path, std::string_view name,
+                                                 int64_t limit) {
+    return unlessAbsent([&] { return readDocument(path, name, limit); });
 }
 
 int64_t sizeOnDisk(const std::filesystem::path& path, int64_t seen) {

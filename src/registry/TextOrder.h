@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <iterator>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "registry/UnicodeText.h"
@@ -27,6 +29,17 @@ template <class T, class Key> void stableSort(std::vector<T>& elements, Key key)
     for (std::size_t i : order)
         sorted.push_back(std::move(elements[i]));
     elements.swap(sorted);
+}
+
+/// Pointers to the elements of `range`, in the order `stableSort` gives them.
+template <class Range, class Key> auto sortedPointers(const Range& range, Key key) {
+    using T = std::remove_cvref_t<decltype(*std::begin(range))>;
+    std::vector<const T*> pointers;
+    pointers.reserve(std::size(range));
+    for (const T& element : range)
+        pointers.push_back(&element);
+    stableSort(pointers, [&](const T* element) -> decltype(auto) { return key(*element); });
+    return pointers;
 }
 
 /// Sorts texts ascending.

@@ -37,6 +37,14 @@ TEST(ProjectConfig, MissingOrUnreadableFileIsNotInitialized) {
     EXPECT_EQ(loadError(project), expected);
 }
 
+TEST(ProjectConfig, ALargerFileIsTooLargeWithItsWholeSize) {
+    TempDir dir;
+    test::writeFile(dir / "corvel.json", document(std::string(100'000, 'r')));
+    const auto size = static_cast<int64_t>(std::filesystem::file_size(dir / "corvel.json"));
+    EXPECT_EQ(loadError(Project(dir.path())),
+              CLIError(RegistryError::tooLarge("corvel.json", size, ProjectConfig::maximumBytes)));
+}
+
 TEST(ProjectConfig, RefusesDocumentsByTheFirstBrokenRule) {
     const std::string twoByte = "\u00e9";
     std::string long1024, long1025;

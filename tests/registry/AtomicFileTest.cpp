@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -99,6 +100,26 @@ TEST(AtomicFile, LongNamesAndEmptyContents) {
     AtomicFile::write(file, "");
     EXPECT_EQ(readFile(file), "");
     EXPECT_EQ(namesIn(dir.path()).size(), 1u);
+}
+
+TEST(AtomicFileSyncDirectory, FollowsALinkOnlyWhenAskedAndNamesTheFailingStep) {
+    TempDir dir;
+    std::filesystem::create_directory(dir / "real");
+    std::filesystem::create_directory_symlink(dir / "real", dir / "link");
+    using RegularFile::FinalLink;
+
+    EXPECT_EQ(AtomicFile::syncDirectory(dir / "real", FinalLink::refuse, {}), std::nullopt);
+    EXPECT_EQ(AtomicFile::syncDirectory(dir / "link", FinalLink::follow, {}), std::nullopt);
+    const auto refused = AtomicFile::syncDirectory(dir / "link", FinalLink::refuse, {EINVAL});
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->step, AtomicFile::SyncFailure::Step::open);
+    EXPECT_NE(refused->error, 0);
+    const auto missing = AtomicFile::syncDirectory(dir / "missing", FinalLink::follow, {});
+    ASSERT_TRUE(missing);
+    EXPECT_EQ(missing->error, ENOENT);
+    // A file written through a linked directory: flushing that directory follows the link.
+    AtomicFile::write(dir / "link" / "file", "x");
+    EXPECT_EQ(readFile(dir / "real" / "file"), "x");
 }
 
 } // namespace

@@ -1,9 +1,7 @@
 #include "ExampleRelease.h"
 
-#include "registry/RegistryError.h"
 #include "registry/RegistryJSON.h"
 #include "registry/RegistryPath.h"
-#include "registry/RegularFile.h"
 #include "registry/StoredFile.h"
 
 namespace corvel::example {
@@ -12,11 +10,7 @@ namespace {
 /// The bytes of a file of the examples folder, which must be a safe relative path there.
 std::string readExample(const std::filesystem::path& examples, const std::string& path, int64_t limit) {
     RegistryPath::validate(path);
-    std::string bytes = RegularFile::read(examples / path, RegularFile::FinalLink::follow, limit);
-    const auto seen = static_cast<int64_t>(bytes.size());
-    if (seen > limit)
-        throw RegistryError::tooLarge(path, StoredFile::sizeOnDisk(examples / path, seen), limit);
-    return bytes;
+    return StoredFile::readDocument(examples / path, path, limit);
 }
 
 template <class Document>
