@@ -15,72 +15,86 @@ bool isAscii(std::string_view text) {
     return true;
 }
 
-// The user-perceived characters of a path. In ASCII text every byte is one
-// character except CR LF, which only matters after the control-character test
-// has already refused it.
+// The user-perceived characters of a path, each as a view of its bytes. In
+// ASCII text every byte is one character except CR LF, which only matters after
+// the control-character test has already refused it; so ASCII text needs no
+// segmentation and no copy.
 class Characters {
 public:
-    explicit Characters(std::string_view path) {
-        if (isAscii(path)) {
-            for (std::size_t i = 0; i < path.size(); ++i) views_.push_back(path.substr(i, 1));
-        } else {
+    explicit Characters(std::string_view path) : ascii_(isAscii(path) ? path : std::string_view()) {
+        if (ascii_.empty()) {
             owned_ = UnicodeText::characters(path);
-            for (const auto& c : owned_) views_.emplace_back(c);
+            views_.assign(owned_.begin(), owned_.end());
         }
     }
-    const std::vector<std::string_view>& all() const { return views_; }
+    std::size_t size() const { return ascii_.empty() ? views_.size() : ascii_.size(); }
+    std::string_view operator[](std::size_t i) const { return ascii_.empty() ? views_[i] : ascii_.substr(i, 1); }
 
 private:
+    std::string_view ascii_;
     std::vector<std::string> owned_;
     std::vector<std::string_view> views_;
 };
 
-using Piece = std::vector<std::string_view>;
+// Characters [begin, end) of a path.
+struct Piece {
+    const Characters& all;
+    std::size_t begin;
+    std::size_t end;
 
-bool isControl(char32_t c) { return c < 0x20 || c == 0x7F; }
+    std::size_t size() const { return end - begin; }
+    std::string_view front() const { return all[begin]; }
+    std::string_view back() const { return all[end - 1]; }
+};
 
-bool isAllowedInComponent(char32_t c) {
-    return (c >= U'A' && c <= U'Z') || (c >= U'a' && c <= U'z') || (c >= U'0' && c <= U'9') || c == U'+' ||
-           c == U'-' || c == U'_' || c == U'.' || c == U' ';
+// A byte below 0x80 is always a scalar of its own, even in ill-formed UTF-8, and
+// every other byte belongs to a scalar of U+0080 or above (or to U+FFFD).
+bool isControl(unsigned char c) { return c < 0x20 || c == 0x7F; }
+
+// Every scalar allowed in a component is ASCII, so a character passes exactly
+// when each of its bytes is one of them.
+bool isAllowedInComponent(std::string_view character) {
+    for (const char c : character)
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '-' ||
+              c == '_' || c == '.' || c == ' '))
+            return false;
+    return true;
 }
 
-// The reason the piece breaks a component rule, or empty.
-std::string pieceFailure(const Piece& piece) {
-    if (piece.empty()) return "it has an empty component";
-    if ((piece.size() == 1 && piece[0] == ".") || (piece.size() == 2 && piece[0] == "." && piece[1] == "."))
-        return piece.size() == 1 ? "it contains \".\"" : "it contains \"..\"";
+// The reason the piece breaks a component rule, or null.
+const char* pieceFailure(const Piece& piece) {
+    if (piece.size() == 0) return "it has an empty component";
+    if (piece.size() == 1 && piece.front() == ".") return "it contains \".\"";
+    if (piece.size() == 2 && piece.front() == "." && piece.back() == ".") return "it contains \"..\"";
     if (piece.front() == ".") return "a component starts with a dot";
     if (piece.back() == "." || piece.back() == " " || piece.front() == " ")
         return "a component starts or ends with a space or dot";
-    for (const auto character : piece)
-        for (const char32_t c : UnicodeText::scalars(character))
-            if (!isAllowedInComponent(c)) return "a component uses characters outside A-Z a-z 0-9 + - _ . and space";
-    return {};
+    for (std::size_t i = piece.begin; i < piece.end; ++i)
+        if (!isAllowedInComponent(piece.all[i]))
+            return "a component uses characters outside A-Z a-z 0-9 + - _ . and space";
+    return nullptr;
 }
 
 // The reason of the first rule the path breaks, or empty.
 std::string failure(std::string_view path) {
     if (path.empty()) return "it is empty";
     if (path.size() > maximumLength) return "it is longer than " + std::to_string(maximumLength) + " bytes";
-    const Characters characters(path);
-    const auto& all = characters.all();
-    if (all.front() == "/" || all.front() == "~") return "it is absolute";
+    const Characters all(path);
+    if (all[0] == "/" || all[0] == "~") return "it is absolute";
     if (path.find('\\') != std::string_view::npos) return "it contains a backslash";
-    for (const char32_t c : UnicodeText::scalars(path))
-        if (isControl(c)) return "it contains a control character";
+    for (const char c : path)
+        if (isControl(static_cast<unsigned char>(c))) return "it contains a control character";
     if (path.find(':') != std::string_view::npos) return "it contains a colon";
 
-    std::vector<Piece> pieces(1);
-    for (const auto character : all) {
-        if (character == "/")
-            pieces.emplace_back();
-        else
-            pieces.back().push_back(character);
-    }
-    if (pieces.size() > maximumDepth) return "it is nested more than " + std::to_string(maximumDepth) + " levels";
-    for (const auto& piece : pieces) {
-        auto reason = pieceFailure(piece);
-        if (!reason.empty()) return reason;
+    std::size_t depth = 1;
+    for (std::size_t i = 0; i < all.size(); ++i)
+        if (all[i] == "/") ++depth;
+    if (depth > maximumDepth) return "it is nested more than " + std::to_string(maximumDepth) + " levels";
+    std::size_t begin = 0;
+    for (std::size_t i = 0; i <= all.size(); ++i) {
+        if (i < all.size() && all[i] != "/") continue;
+        if (const char* reason = pieceFailure(Piece{all, begin, i})) return reason;
+        begin = i + 1;
     }
     return {};
 }
