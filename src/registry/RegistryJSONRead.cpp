@@ -33,7 +33,10 @@ JSONValue treeOf(simdjson::dom::element element) {
         for (simdjson::dom::key_value_pair member : simdjson::dom::object(element)) {
             // Of two members with the same key the first is kept (and the
             // later one is not even converted).
-            const auto place = members.lower_bound(member.key);
+            // Keys mostly come in ascending order: then the place is the end.
+            const auto place = members.empty() || members.rbegin()->first < member.key
+                                   ? members.end()
+                                   : members.lower_bound(member.key);
             if (place == members.end() || place->first != member.key) {
                 members.emplace_hint(place, std::string(member.key), treeOf(member.value));
             }
