@@ -1,5 +1,8 @@
 #include "registry/RegistryJSON.h"
 
+#include <algorithm>
+#include <array>
+#include <cstring>
 #include <new>
 #include <simdjson.h>
 
@@ -17,8 +20,10 @@ JSONValue treeOf(simdjson::dom::element element) {
     using Type = simdjson::dom::element_type;
     switch (element.type()) {
     case Type::ARRAY: {
+        const simdjson::dom::array children(element);
         JSONValue::Array elements;
-        for (simdjson::dom::element child : simdjson::dom::array(element)) {
+        elements.reserve(children.size());
+        for (simdjson::dom::element child : children) {
             elements.push_back(treeOf(child));
         }
         return JSONValue(std::move(elements));
@@ -28,8 +33,12 @@ JSONValue treeOf(simdjson::dom::element element) {
         for (simdjson::dom::key_value_pair member : simdjson::dom::object(element)) {
             // Of two members with the same key the first is kept (and the
             // later one is not even converted).
-            if (members.find(member.key) == members.end()) {
-                members.emplace(std::string(member.key), treeOf(member.value));
+            // Keys mostly come in ascending order: then the place is the end.
+            const auto place = members.empty() || members.rbegin()->first < member.key
+                                   ? members.end()
+                                   : members.lower_bound(member.key);
+            if (place == members.end() || place->first != member.key) {
+                members.emplace_hint(place, std::string(member.key), treeOf(member.value));
             }
         }
         return JSONValue(std::move(members));
@@ -51,22 +60,51 @@ JSONValue treeOf(simdjson::dom::element element) {
     return JSONValue();
 }
 
+// The bytes the depth scan acts on outside strings.
+constexpr std::array<bool, 256> kScanned = [] {
+    std::array<bool, 256> scanned{};
+    for (const unsigned char byte : std::string_view("\"[]{}")) {
+        scanned[byte] = true;
+    }
+    return scanned;
+}();
+
+// Where the string that opened just before `at` ends: past its closing quote,
+// or `end` when it is not closed. A quote closes the string exactly when the
+// run of backslashes right before it (inside the string) has even length; the
+// bytes in between need no look.
+const char* pastString(const char* at, const char* end) {
+    const char* const start = at;
+    for (;;) {
+        const void* found = std::memchr(at, '"', static_cast<std::size_t>(end - at));
+        if (found == nullptr) {
+            return end;
+        }
+        const char* quote = static_cast<const char*>(found);
+        std::size_t backslashes = 0;
+        for (const char* before = quote; before != start && before[-1] == '\\'; --before) {
+            ++backslashes;
+        }
+        if (backslashes % 2 == 0) {
+            return quote + 1;
+        }
+        at = quote + 1;
+    }
+}
+
 } // namespace
 
 int64_t RegistryJSON::depth(std::string_view bytes) {
     int64_t level = 0, deepest = 0;
-    bool inString = false, escaped = false;
-    for (char byte : bytes) {
-        if (inString) {
-            if (escaped) {
-                escaped = false;
-            } else if (byte == '\\') {
-                escaped = true;
-            } else if (byte == '"') {
-                inString = false;
-            }
-        } else if (byte == '"') {
-            inString = true;
+    const char* at = bytes.data();
+    const char* const end = at + bytes.size();
+    while (at != end) {
+        const char byte = *at++;
+        if (!kScanned[static_cast<unsigned char>(byte)]) {
+            continue;
+        }
+        if (byte == '"') {
+            at = pastString(at, end);
         } else if (byte == '[' || byte == '{') {
             deepest = std::max(deepest, ++level);
         } else if (byte == ']' || byte == '}') {

@@ -1,6 +1,8 @@
 #include "registry/RegistryPath.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <map>
 
 #include "registry/RegistryError.h"
@@ -9,80 +11,109 @@
 namespace corvel::RegistryPath {
 namespace {
 
-bool isAscii(std::string_view text) {
-    for (unsigned char c : text)
-        if (c >= 0x80) return false;
-    return true;
-}
+// What each byte means to the rules. A byte below 0x80 is always a scalar of its
+// own, even in ill-formed UTF-8, and every other byte belongs to a scalar of
+// U+0080 or above (or to U+FFFD): so the backslash, control-character and colon
+// rules, and the alphabet of a component, which is all ASCII, hold byte by byte.
+enum ByteClass : uint8_t { backslash = 1, control = 2, colon = 4, nonAscii = 8, allowedInComponent = 16 };
 
-// The user-perceived characters of a path. In ASCII text every byte is one
-// character except CR LF, which only matters after the control-character test
-// has already refused it.
-class Characters {
-public:
-    explicit Characters(std::string_view path) {
-        if (isAscii(path)) {
-            for (std::size_t i = 0; i < path.size(); ++i) views_.push_back(path.substr(i, 1));
-        } else {
-            owned_ = UnicodeText::characters(path);
-            for (const auto& c : owned_) views_.emplace_back(c);
-        }
+constexpr std::array<uint8_t, 256> byteClasses = [] {
+    std::array<uint8_t, 256> classes{};
+    for (int c = 0; c < 256; ++c) {
+        uint8_t bits = 0;
+        if (c == '\\') bits |= backslash;
+        if (c < 0x20 || c == 0x7F) bits |= control;
+        if (c == ':') bits |= colon;
+        if (c >= 0x80) bits |= nonAscii;
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '-' ||
+            c == '_' || c == '.' || c == ' ')
+            bits |= allowedInComponent;
+        classes[static_cast<std::size_t>(c)] = bits;
     }
-    const std::vector<std::string_view>& all() const { return views_; }
+    return classes;
+}();
+
+uint8_t classOf(char c) { return byteClasses[static_cast<unsigned char>(c)]; }
+
+// The user-perceived characters of ASCII text: every byte is one, except CR LF,
+// which only matters after the control-character rule has already refused it.
+class AsciiCharacters {
+public:
+    explicit AsciiCharacters(std::string_view text) : text_(text) {}
+    std::size_t size() const { return text_.size(); }
+    std::string_view operator[](std::size_t i) const { return std::string_view(text_.data() + i, 1); }
+
+private:
+    std::string_view text_;
+};
+
+// The user-perceived characters of any text, by segmentation.
+class SegmentedCharacters {
+public:
+    explicit SegmentedCharacters(std::string_view text) : owned_(UnicodeText::characters(text)) {
+        views_.assign(owned_.begin(), owned_.end());
+    }
+    std::size_t size() const { return views_.size(); }
+    std::string_view operator[](std::size_t i) const { return views_[i]; }
 
 private:
     std::vector<std::string> owned_;
     std::vector<std::string_view> views_;
 };
 
-using Piece = std::vector<std::string_view>;
+// Whether the character is the one ASCII character `c`.
+bool is(std::string_view character, char c) { return character.size() == 1 && character[0] == c; }
 
-bool isControl(char32_t c) { return c < 0x20 || c == 0x7F; }
-
-bool isAllowedInComponent(char32_t c) {
-    return (c >= U'A' && c <= U'Z') || (c >= U'a' && c <= U'z') || (c >= U'0' && c <= U'9') || c == U'+' ||
-           c == U'-' || c == U'_' || c == U'.' || c == U' ';
+bool isAllowedInComponent(std::string_view character) {
+    for (const char c : character)
+        if ((classOf(c) & allowedInComponent) == 0) return false;
+    return true;
 }
 
-// The reason the piece breaks a component rule, or empty.
-std::string pieceFailure(const Piece& piece) {
-    if (piece.empty()) return "it has an empty component";
-    if ((piece.size() == 1 && piece[0] == ".") || (piece.size() == 2 && piece[0] == "." && piece[1] == "."))
-        return piece.size() == 1 ? "it contains \".\"" : "it contains \"..\"";
-    if (piece.front() == ".") return "a component starts with a dot";
-    if (piece.back() == "." || piece.back() == " " || piece.front() == " ")
-        return "a component starts or ends with a space or dot";
-    for (const auto character : piece)
-        for (const char32_t c : UnicodeText::scalars(character))
-            if (!isAllowedInComponent(c)) return "a component uses characters outside A-Z a-z 0-9 + - _ . and space";
-    return {};
+// The reason characters [begin, end) break a component rule, or null.
+template <class Characters>
+const char* componentFailure(const Characters& all, std::size_t begin, std::size_t end) {
+    if (begin == end) return "it has an empty component";
+    const std::string_view front = all[begin], back = all[end - 1];
+    if (end - begin == 1 && is(front, '.')) return "it contains \".\"";
+    if (end - begin == 2 && is(front, '.') && is(back, '.')) return "it contains \"..\"";
+    if (is(front, '.')) return "a component starts with a dot";
+    if (is(back, '.') || is(back, ' ') || is(front, ' ')) return "a component starts or ends with a space or dot";
+    for (std::size_t i = begin; i < end; ++i)
+        if (!isAllowedInComponent(all[i])) return "a component uses characters outside A-Z a-z 0-9 + - _ . and space";
+    return nullptr;
+}
+
+// The reason of the first rule from the absolute one on that the path breaks,
+// or empty; `classes` holds the classes of all its bytes.
+template <class Characters> std::string failure(const Characters& all, uint8_t classes) {
+    if (is(all[0], '/') || is(all[0], '~')) return "it is absolute";
+    if ((classes & backslash) != 0) return "it contains a backslash";
+    if ((classes & control) != 0) return "it contains a control character";
+    if ((classes & colon) != 0) return "it contains a colon";
+
+    // One walk counts the levels and finds the first component that fails;
+    // the level rule is reported before it.
+    std::size_t levels = 1, begin = 0;
+    const char* firstComponentFailure = nullptr;
+    for (std::size_t i = 0; i <= all.size(); ++i) {
+        if (i < all.size() && !is(all[i], '/')) continue;
+        if (firstComponentFailure == nullptr) firstComponentFailure = componentFailure(all, begin, i);
+        if (i < all.size()) ++levels;
+        begin = i + 1;
+    }
+    if (levels > maximumDepth) return "it is nested more than " + std::to_string(maximumDepth) + " levels";
+    return firstComponentFailure == nullptr ? std::string() : firstComponentFailure;
 }
 
 // The reason of the first rule the path breaks, or empty.
 std::string failure(std::string_view path) {
     if (path.empty()) return "it is empty";
     if (path.size() > maximumLength) return "it is longer than " + std::to_string(maximumLength) + " bytes";
-    const Characters characters(path);
-    const auto& all = characters.all();
-    if (all.front() == "/" || all.front() == "~") return "it is absolute";
-    if (path.find('\\') != std::string_view::npos) return "it contains a backslash";
-    for (const char32_t c : UnicodeText::scalars(path))
-        if (isControl(c)) return "it contains a control character";
-    if (path.find(':') != std::string_view::npos) return "it contains a colon";
-
-    std::vector<Piece> pieces(1);
-    for (const auto character : all) {
-        if (character == "/")
-            pieces.emplace_back();
-        else
-            pieces.back().push_back(character);
-    }
-    if (pieces.size() > maximumDepth) return "it is nested more than " + std::to_string(maximumDepth) + " levels";
-    for (const auto& piece : pieces) {
-        auto reason = pieceFailure(piece);
-        if (!reason.empty()) return reason;
-    }
-    return {};
+    uint8_t classes = 0;
+    for (const char c : path) classes |= classOf(c);
+    if ((classes & nonAscii) != 0) return failure(SegmentedCharacters(path), classes);
+    return failure(AsciiCharacters(path), classes);
 }
 
 } // namespace

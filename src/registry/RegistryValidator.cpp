@@ -1,5 +1,6 @@
 #include "registry/RegistryValidator.h"
 
+#include <memory_resource>
 #include <string_view>
 #include <unordered_set>
 #include <vector>
@@ -74,8 +75,11 @@ void checkEntries(const std::vector<RegistryIndexEntry>& entries, std::string_vi
     const auto fail = [&](const RegistryIndexEntry& entry, std::string_view what) {
         return RegistryError::malformed(indexWhat, std::string(label) + " \"" + entry.id + "\" " + std::string(what));
     };
-    std::unordered_set<std::string_view> ids;
-    std::unordered_set<std::string_view> versions;
+    // The nodes of both sets come from one arena and go back together at the end.
+    std::pmr::monotonic_buffer_resource arena;
+    std::pmr::unordered_set<std::string_view> ids(&arena);
+    std::pmr::unordered_set<std::string_view> versions(&arena);
+    ids.reserve(entries.size());
     for (const auto& entry : entries) {
         RegistryPath::validateIdentifier(entry.id);
         if (!ids.insert(entry.id).second) throw fail(entry, "is listed twice.");

@@ -88,13 +88,16 @@ SemanticVersion::SemanticVersion(std::string_view text) {
 
     const std::size_t dash = text.find('-');
     const std::string_view core = text.substr(0, dash);
-    const auto numbers = split(core, '.');
-    if (numbers.size() != 3) throw refuse();
+    // Exactly three numbers: a dot after each of the first two, none after the last.
     int64_t fields[3];
+    std::string_view rest = core;
     for (std::size_t i = 0; i < 3; ++i) {
-        const auto value = coreNumber(numbers[i]);
+        const std::size_t dot = rest.find('.');
+        if ((dot == std::string_view::npos) != (i == 2)) throw refuse();
+        const auto value = coreNumber(rest.substr(0, dot));
         if (!value) throw refuse();
         fields[i] = *value;
+        rest = i == 2 ? std::string_view() : rest.substr(dot + 1);
     }
 
     std::vector<std::string> identifiers;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 #include "registry/RegistryError.h"
 
 namespace corvel {
@@ -317,6 +320,42 @@ TEST(RegistryJSONBounds, DepthScan) {
     };
     for (const Case& c : cases) {
         EXPECT_EQ(RegistryJSON::depth(c.bytes), c.depth) << c.bytes;
+    }
+}
+
+// The scan that looks at every byte, one state change at a time.
+int64_t modelDepth(std::string_view bytes) {
+    int64_t level = 0, deepest = 0;
+    bool inString = false, escaped = false;
+    for (const char byte : bytes) {
+        if (inString) {
+            if (escaped) {
+                escaped = false;
+            } else if (byte == '\\') {
+                escaped = true;
+            } else if (byte == '"') {
+                inString = false;
+            }
+        } else if (byte == '"') {
+            inString = true;
+        } else if (byte == '[' || byte == '{') {
+            deepest = std::max(deepest, ++level);
+        } else if (byte == ']' || byte == '}') {
+            --level;
+        }
+    }
+    return deepest;
+}
+
+// The scan skips string contents in jumps; runs of backslashes and quotes in
+// every arrangement must end strings where the byte-wise scan ends them.
+TEST(RegistryJSONBounds, DepthScanAgreesWithTheByteWiseScan) {
+    const std::string alphabet = "\"\"\\\\\\[]{}a ";
+    std::mt19937 random(1216);
+    for (int round = 0; round < 20000; ++round) {
+        std::string bytes(random() % 40, ' ');
+        for (char& byte : bytes) byte = alphabet[random() % alphabet.size()];
+        ASSERT_EQ(RegistryJSON::depth(bytes), modelDepth(bytes)) << bytes;
     }
 }
 

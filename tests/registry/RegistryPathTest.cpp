@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <random>
+#include <vector>
 
 #include "registry/RegistryError.h"
+#include "registry/UnicodeText.h"
 
 namespace corvel {
 namespace {
@@ -118,6 +121,66 @@ TEST(RegistryPath, FirstBrokenRuleGivesTheReason) {
     for (const auto& [path, reason] : cases) {
         SCOPED_TRACE(testing::PrintToString(path));
         EXPECT_EQ(reasonFor(path), reason);
+    }
+}
+
+// The path rules written plainly over the grapheme clusters of the whole path
+// and the scalars of each character, with no shortcut for ASCII: the model the
+// real rules must agree with on every input.
+std::optional<std::string> modelReason(const std::string& path) {
+    const auto isAllowed = [](char32_t c) {
+        return (c >= U'A' && c <= U'Z') || (c >= U'a' && c <= U'z') || (c >= U'0' && c <= U'9') || c == U'+' ||
+               c == U'-' || c == U'_' || c == U'.' || c == U' ';
+    };
+    if (path.empty()) return "it is empty";
+    if (path.size() > 240) return "it is longer than 240 bytes";
+    const auto characters = UnicodeText::characters(path);
+    if (characters.front() == "/" || characters.front() == "~") return "it is absolute";
+    if (path.find('\\') != std::string::npos) return "it contains a backslash";
+    for (const char32_t c : UnicodeText::scalars(path))
+        if (c < 0x20 || c == 0x7F) return "it contains a control character";
+    if (path.find(':') != std::string::npos) return "it contains a colon";
+    std::vector<std::vector<std::string>> pieces(1);
+    for (const auto& character : characters) {
+        if (character == "/")
+            pieces.emplace_back();
+        else
+            pieces.back().push_back(character);
+    }
+    if (pieces.size() > 12) return "it is nested more than 12 levels";
+    for (const auto& piece : pieces) {
+        if (piece.empty()) return "it has an empty component";
+        if (piece == std::vector<std::string>{"."}) return "it contains \".\"";
+        if (piece == std::vector<std::string>{".", "."}) return "it contains \"..\"";
+        if (piece.front() == ".") return "a component starts with a dot";
+        if (piece.back() == "." || piece.back() == " " || piece.front() == " ")
+            return "a component starts or ends with a space or dot";
+        for (const auto& character : piece)
+            for (const char32_t c : UnicodeText::scalars(character))
+                if (!isAllowed(c)) return "a component uses characters outside A-Z a-z 0-9 + - _ . and space";
+    }
+    return std::nullopt;
+}
+
+// Random paths built from the pieces that matter to some rule, ASCII alone
+// (which takes the shortcut without segmentation) and mixed with other text.
+TEST(RegistryPath, AgreesWithThePlainRulesOnRandomPaths) {
+    const std::vector<std::string> common = {"a", "Z", "0", "+", "-", "_", ".", ".", " ", "/", "/", "..", "ab"};
+    const std::vector<std::string> rare = {"~", "\\", ":", "\r", "\n", "\r\n", "\t", "\x7f", "*", "//"};
+    const std::vector<std::string> other = {"\u00e9", "e\u0301", "/\u0301", ".\u0301", " \u0301", "\u20ac",
+                                            "\u0085", "\xff", "\xc3", "\U0001F44D", "\u0600", "\r\u0301"};
+    std::mt19937 random(20261216);
+    const auto pick = [&](const std::vector<std::string>& from) { return from[random() % from.size()]; };
+    for (int round = 0; round < 6000; ++round) {
+        const bool mixed = round % 3 == 2;
+        std::string path;
+        const std::size_t pieces = round % 50 == 0 ? 200 : random() % 24;
+        for (std::size_t i = 0; i < pieces; ++i) {
+            const auto choice = random() % 32;
+            path += choice == 0 ? pick(rare) : mixed && choice < 4 ? pick(other) : pick(common);
+        }
+        SCOPED_TRACE(testing::PrintToString(path));
+        EXPECT_EQ(reasonFor(path), modelReason(path));
     }
 }
 
