@@ -105,7 +105,7 @@ void write(const std::filesystem::path& path, std::string_view bytes) {
     if (::rename(temporary.path().c_str(), path.c_str()) != 0) fail("rename", path, errno);
     temporary.keep();
     // Some file systems cannot flush a directory; the rename stands either way.
-    if (const auto failure = syncDirectory(directory, RegularFile::FinalLink::follow, {EINVAL}))
+    if (const auto failure = syncDirectory(directory, RegularFile::FinalLink::follow, {EINVAL, ENOTSUP, EROFS}))
         fail(failure->step == SyncFailure::Step::open ? "open" : "fsync", directory, failure->error);
 }
 
