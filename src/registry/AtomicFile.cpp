@@ -21,15 +21,20 @@ namespace {
 // The umask as the kernel reports it, read without changing it.
 std::optional<mode_t> reportedUmask() {
     try {
-        const std::string status = RegularFile::read("/proc/self/status", RegularFile::FinalLink::follow, 65536);
+        const std::string status =
+            RegularFile::read("/proc/self/status", RegularFile::FinalLink::follow, 65536);
         const auto at = status.find("\nUmask:");
-        if (at == std::string::npos) return std::nullopt;
+        if (at == std::string::npos)
+            return std::nullopt;
         const char* p = status.c_str() + at + 7;
-        while (*p == ' ' || *p == '\t') ++p;
+        while (*p == ' ' || *p == '\t')
+            ++p;
         mode_t mask = 0;
         int digits = 0;
-        for (; *p >= '0' && *p <= '7' && digits < 4; ++p, ++digits) mask = static_cast<mode_t>(mask * 8 + (*p - '0'));
-        if (digits == 0) return std::nullopt;
+        for (; *p >= '0' && *p <= '7' && digits < 4; ++p, ++digits)
+            mask = static_cast<mode_t>(mask * 8 + (*p - '0'));
+        if (digits == 0)
+            return std::nullopt;
         return mask & 0777;
     } catch (const std::filesystem::filesystem_error&) {
         return std::nullopt;
@@ -38,17 +43,18 @@ std::optional<mode_t> reportedUmask() {
 
 // Removes the temporary file unless it was renamed into place.
 class TemporaryFile {
-public:
+  public:
     explicit TemporaryFile(std::string path) : path_(std::move(path)) {}
     ~TemporaryFile() {
-        if (!path_.empty()) ::unlink(path_.c_str());
+        if (!path_.empty())
+            ::unlink(path_.c_str());
     }
     TemporaryFile(const TemporaryFile&) = delete;
     TemporaryFile& operator=(const TemporaryFile&) = delete;
     const std::string& path() const { return path_; }
     void keep() { path_.clear(); }
 
-private:
+  private:
     std::string path_;
 };
 
@@ -72,7 +78,8 @@ std::optional<SyncFailure> syncDirectory(const std::filesystem::path& directory,
 }
 
 mode_t newFileMode() {
-    if (const auto mask = reportedUmask()) return 0666 & ~*mask;
+    if (const auto mask = reportedUmask())
+        return 0666 & ~*mask;
     // Without /proc the umask can only be read by setting it; the program
     // creates no file on another thread, so restoring it at once is safe.
     const mode_t mask = ::umask(022);
@@ -82,30 +89,38 @@ mode_t newFileMode() {
 
 void write(const std::filesystem::path& path, std::string_view bytes) {
     const std::string name = path.filename().string();
-    if (name.empty() || name == "." || name == "..") fail("write", path, EISDIR);
+    if (name.empty() || name == "." || name == "..")
+        fail("write", path, EISDIR);
     const std::filesystem::path directory = path.has_parent_path() ? path.parent_path() : ".";
 
     struct stat existing {};
-    const mode_t mode =
-        ::lstat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode) ? existing.st_mode & 0777 : newFileMode();
+    const mode_t mode = ::lstat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)
+                            ? existing.st_mode & 0777
+                            : newFileMode();
 
     // A short name keeps the temporary name within the file system's limit.
     std::string temporaryName(".");
     temporaryName.append(name, 0, 200).append(".tmp-XXXXXX");
     std::string pattern = (directory / temporaryName).string();
     FileDescriptor fd(::mkostemp(pattern.data(), O_CLOEXEC));
-    if (!fd) fail("create", path, errno);
+    if (!fd)
+        fail("create", path, errno);
     TemporaryFile temporary(pattern);
 
-    if (::fchmod(fd.get(), mode) != 0) fail("chmod", temporary.path(), errno);
+    if (::fchmod(fd.get(), mode) != 0)
+        fail("chmod", temporary.path(), errno);
     if (const int error = writeAll(fd.get(), bytes))
         fail("write", temporary.path(), error);
-    if (::fsync(fd.get()) != 0) fail("fsync", temporary.path(), errno);
-    if (fd.close() != 0) fail("close", temporary.path(), errno);
-    if (::rename(temporary.path().c_str(), path.c_str()) != 0) fail("rename", path, errno);
+    if (::fsync(fd.get()) != 0)
+        fail("fsync", temporary.path(), errno);
+    if (fd.close() != 0)
+        fail("close", temporary.path(), errno);
+    if (::rename(temporary.path().c_str(), path.c_str()) != 0)
+        fail("rename", path, errno);
     temporary.keep();
     // Some file systems cannot flush a directory; the rename stands either way.
-    if (const auto failure = syncDirectory(directory, RegularFile::FinalLink::follow, {EINVAL, ENOTSUP, EROFS}))
+    if (const auto failure =
+            syncDirectory(directory, RegularFile::FinalLink::follow, {EINVAL, ENOTSUP, EROFS}))
         fail(failure->step == SyncFailure::Step::open ? "open" : "fsync", directory, failure->error);
 }
 
