@@ -1,6 +1,7 @@
 #include "app/Rendering.h"
 
 #include "registry/RegistryJSON.h"
+#include "registry/UnicodeText.h"
 
 namespace corvel::CLI {
 
@@ -22,7 +23,9 @@ CLIOutcome success(const CommandOutput& output, const std::string& command, bool
             {"result", output.json},
         }));
     } else {
-        outcome.standardOutput = output.text;
+        // What is printed is text: bytes from the disk that are not UTF-8
+        // come out replaced, as in the JSON form.
+        outcome.standardOutput = UnicodeText::repair(output.text);
     }
     return outcome;
 }
@@ -46,6 +49,7 @@ CLIOutcome failure(const CLIError& error, bool json) {
     text = "error: " + error.message + "\n";
     if (error.details && !error.details->empty()) text += "\n" + *error.details + "\n";
     if (error.hint) text += "hint: " + *error.hint + "\n";
+    text = UnicodeText::repair(text);
     return outcome;
 }
 

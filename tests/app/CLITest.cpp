@@ -107,6 +107,16 @@ TEST(Rendering, TextFailurePutsDetailsBetweenMessageAndHint) {
     EXPECT_EQ(render(std::nullopt, std::nullopt), (CLIOutcome{3, "", "error: Broken.\n"}));
 }
 
+TEST(Rendering, TextReportsAreValidUTF8) {
+    // A path taken from the disk may carry bytes that are not UTF-8; what is
+    // printed is text, with each ill-formed sequence replaced.
+    EXPECT_EQ(CLI::failure(CLIError("c", "No corvel.json in /p/a\xff" "b.", "h\xc3", "d\xe2\x80", ExitCode::notFound),
+                           false),
+              (CLIOutcome{6, "", "error: No corvel.json in /p/a\uFFFDb.\n\nd\uFFFD\nhint: h\uFFFD\n"}));
+    const CommandOutput output("sources: a\xff" "b\n", JSONValue::object({}), ExitCode::success);
+    EXPECT_EQ(CLI::success(output, "init", false), (CLIOutcome{0, "sources: a\uFFFDb\n", ""}));
+}
+
 TEST(Rendering, JsonFailureKeepsAbsentMembersAsNullAndEmptyDetailsAsText) {
     const CLIOutcome outcome =
         CLI::failure(CLIError("c", "a/b \u2014 \"q\"", std::nullopt, "", ExitCode::integrity), true);
