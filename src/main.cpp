@@ -2,6 +2,7 @@
 // one command line is run, its report is written, and the process exits with
 // its code.
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "app/CLI.h"
+#include "app/Rendering.h"
 #include "app/SignalCancellation.h"
 #include "registry/FileDescriptor.h"
 #include "registry/UnicodeText.h"
@@ -47,9 +49,14 @@ int main(int argc, char** argv) {
     while ((cwd = ::getcwd(buffer.data(), buffer.size())) == nullptr && errno == ERANGE)
         buffer.resize(buffer.size() * 2);
     if (cwd == nullptr) {
-        outcome.exitCode = 1;
-        outcome.standardError = "error: Unexpected error: the current directory cannot be read (" +
-                                std::string(std::strerror(errno)) + ").\n";
+        // Nothing can run without a project directory; reported like any other failure.
+        const bool json = std::find(arguments.begin(), arguments.end(), "--json") != arguments.end();
+        outcome = corvel::CLI::failure(
+            corvel::CLIError("unexpected",
+                             "Unexpected error: the current directory cannot be read (" +
+                                 std::string(std::strerror(errno)) + ").",
+                             std::nullopt, std::nullopt, corvel::ExitCode::failure),
+            json);
     } else {
         outcome = corvel::CLI::run(arguments, std::filesystem::path(cwd), environment(), nullptr, std::nullopt,
                                    cancellation);
