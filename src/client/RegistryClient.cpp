@@ -48,7 +48,8 @@ ComponentManifest RegistryClient::manifest(const std::string& id, const std::opt
     const std::string bytes = verified(record->path, record->sha256, manifestLimit);
     auto manifest = RegistryJSON::decode<ComponentManifest>(bytes, "Manifest \"" + id + "\"", manifestLimit);
     RegistryValidator::validate(manifest);
-    if (manifest.id != id || manifest.version != versionText)
+    if (!UnicodeText::canonicallyEqual(manifest.id, id) ||
+        !UnicodeText::canonicallyEqual(manifest.version, versionText))
         throw RegistryError::invalidManifest(id, "it describes " + RegistryText::clip(manifest.id, 120) + " " +
                                                      RegistryText::clip(manifest.version, 120) + " instead of " +
                                                      id + " " + versionText + ".");

@@ -3,15 +3,23 @@
 #include "cli/CLIError.h"
 #include "cli/RegistryText.h"
 #include "client/CachingRegistrySource.h"
-#include "client/CaselessText.h"
 #include "client/CommandContext.h"
 #include "client/HTTPRegistrySource.h"
 #include "client/LocalDirectorySource.h"
 #include "client/StrictURL.h"
 #include "registry/FileKind.h"
+#include "registry/UnicodeText.h"
 
 namespace corvel {
 namespace {
+
+// Whether the text in lower case begins with `prefix`, compared character by
+// character: a mark joined to the last "/" makes it another character.
+bool beginsWith(const std::string& text, std::string_view prefix) {
+    const std::string head =
+        UnicodeText::characterPrefix(UnicodeText::lowercased(text), UnicodeText::characterCount(prefix));
+    return UnicodeText::canonicallyEqual(head, prefix);
+}
 
 std::shared_ptr<RegistrySource> webSource(const CommandContext& context, const std::string& address) {
     if (!StrictURL::parse(address))
@@ -49,7 +57,7 @@ RegistryClient CommandContext::client(const std::string& registry, const std::op
     if (sourceOverride) return RegistryClient(sourceOverride, std::move(key));
 
     const std::string text = arguments.option("registry").value_or(registry);
-    if (CaselessText::startsWith(text, "https://") || CaselessText::startsWith(text, "http://"))
+    if (beginsWith(text, "https://") || beginsWith(text, "http://"))
         return RegistryClient(webSource(*this, text), std::move(key));
     return RegistryClient(directorySource(*this, text), std::move(key));
 }

@@ -28,6 +28,13 @@ bool isValidScheme(std::string_view scheme) {
     return true;
 }
 
+// Every "%" starts an escape of two hexadecimal digits.
+bool hasValidEscapes(std::string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (text[i] == '%' && (i + 2 >= text.size() || !isHex(text[i + 1]) || !isHex(text[i + 2]))) return false;
+    return true;
+}
+
 bool isAllDigits(std::string_view text) {
     for (char c : text)
         if (!isDigit(c)) return false;
@@ -81,6 +88,7 @@ bool splitHostPort(std::string_view hostPort, URLParts& parts) {
 std::optional<URLParts> parse(std::string_view text) {
     for (char c : text)
         if (isForbidden(c)) return std::nullopt;
+    if (!hasValidEscapes(text)) return std::nullopt;
 
     auto schemeText = scheme(text);
     if (!schemeText) return std::nullopt;
@@ -91,11 +99,13 @@ std::optional<URLParts> parse(std::string_view text) {
     const auto hash = rest.find('#');
     if (hash != std::string_view::npos) {
         parts.fragment = std::string(rest.substr(hash + 1));
+        if (parts.fragment->find_first_of("#[]") != std::string::npos) return std::nullopt;
         rest = rest.substr(0, hash);
     }
     const auto question = rest.find('?');
     if (question != std::string_view::npos) {
         parts.query = std::string(rest.substr(question + 1));
+        if (parts.query->find_first_of("[]") != std::string::npos) return std::nullopt;
         rest = rest.substr(0, question);
     }
 

@@ -23,8 +23,9 @@ struct URLParts {
 namespace StrictURL {
 
 /// The parts of an absolute URL, or nothing when the text is not one: no
-/// scheme, a space, control or non-ASCII character, one of "<>\^`{|}, a
-/// malformed bracketed host or a port that is not all digits. An empty host
+/// scheme, a space, control or non-ASCII character, one of "<>\^`{|}, a "%"
+/// not followed by two hexadecimal digits, a bracket outside a bracketed host,
+/// a second "#", a malformed bracketed host or a port that is not all digits. An empty host
 /// and empty user information are accepted; the caller decides on them.
 std::optional<URLParts> parse(std::string_view text);
 

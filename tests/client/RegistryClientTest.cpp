@@ -175,6 +175,16 @@ TEST_F(ClientTest, AManifestMustNameTheRequestedIdAndVersion) {
               "Manifest \"velin-button\" is invalid: it describes velin-button 1.0.0 instead of velin-button 1.2.0.");
 }
 
+TEST_F(ClientTest, AVersionMatchesItsManifestAsTextNotAsBytes) {
+    // U+212A KELVIN SIGN is canonically the letter K: the same text as the
+    // index and the manifest spell it, so the record is found and the manifest
+    // names the requested version.
+    registry_.add(TestRegistry::manifestOf("velin-button", "1.3.0-K", kFiles), kFiles);
+    registry_.publish();
+    const RegistryClient client = local();
+    EXPECT_EQ(client.manifest("velin-button", "1.3.0-\u212A", client.index()).version, "1.3.0-K");
+}
+
 TEST_F(ClientTest, AWrongFileFromALocalDirectoryFailsAfterOneFetchAndStays) {
     registry_.publish();
     const RegistryIndex index = local().index();

@@ -76,6 +76,11 @@ TEST_F(SourceChoiceTest, RefusesWhatIsNeitherAnHttpsRegistryNorADirectory) {
         {"file://" + (workspace_ / "shared-registry").string(), {},
          missing("file://" + (workspace_ / "shared-registry").string())},
         {"ftp://example.invalid", {}, missing("ftp://example.invalid")},
+        // The prefix is compared by user-perceived characters: a mark joined to
+        // the last "/" makes it another character, so these name directories.
+        {"https://\u0301example.invalid", {}, missing("https://\u0301example.invalid")},
+        {"HTTP://\u200d", {}, missing("HTTP://\u200d")},
+        {"https://\u00e9xample.invalid", {}, usage("\"https://\u00e9xample.invalid\" is not a valid URL.")},
         {longName + "\n", {}, missing(longName.substr(0, 120))},
         {std::string("shared-registry\0x", 17), {}, missing("shared-registryx")},
     };

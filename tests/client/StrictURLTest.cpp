@@ -28,6 +28,7 @@ TEST(StrictURL, SplitsWithoutRepairing) {
         {"https://[::1]:8443/r", "https", true, std::nullopt, "[::1]", "8443", "/r"},
         {"https://host:/r", "https", true, std::nullopt, "host", "", "/r"},
         {"file:///x", "file", true, std::nullopt, "", std::nullopt, "/x"},
+        {"https://h%2D1/a%20b%2f?q=%C3%A9#%41", "https", true, std::nullopt, "h%2D1", std::nullopt, "/a%20b%2f"},
     };
     for (const auto& c : cases) {
         const auto parts = StrictURL::parse(c.text);
@@ -54,7 +55,9 @@ TEST(StrictURL, RefusesWhatIsNotAUrl) {
                              "https://[::1]x/", "https://h/a]b", "https://h/\x01", "https://h/\x7f",
                              "https://h/\xc3\xa9", "https://h/\t", "https://h/\"", "https://h/<", "https://h/>",
                              "https://h/\\", "https://h/^", "https://h/`", "https://h/{", "https://h/|",
-                             "https://h/}"}) {
+                             "https://h/}", "https://h/%", "https://h/a%2", "https://h/%zz", "https://h%g0/",
+                             "https://u%@h/", "https://h/?q=%x1", "https://h/#%", "https://h/?a[0]=1",
+                             "https://h/#a]", "https://h/#a#b"}) {
         EXPECT_FALSE(StrictURL::parse(text)) << text;
     }
 }
