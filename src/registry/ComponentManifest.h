@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "registry/HashCombine.h"
 #include "registry/JSONDecoder.h"
 #include "registry/JSONValue.h"
 #include "registry/ManifestFile.h"
@@ -100,3 +101,31 @@ struct ComponentManifest {
 };
 
 } // namespace corvel
+
+template <> struct std::hash<corvel::ManifestDependency> {
+    std::size_t operator()(const corvel::ManifestDependency& dependency) const noexcept {
+        std::size_t seed = 0;
+        corvel::hashCombine(seed, dependency.id);
+        corvel::hashCombine(seed, dependency.version);
+        return seed;
+    }
+};
+
+template <> struct std::hash<corvel::ManifestExample> {
+    std::size_t operator()(const corvel::ManifestExample& example) const noexcept {
+        std::size_t seed = 0;
+        corvel::hashCombine(seed, example.title);
+        corvel::hashCombine(seed, example.code);
+        return seed;
+    }
+};
+
+template <> struct std::hash<corvel::ManifestChange> {
+    std::size_t operator()(const corvel::ManifestChange& change) const noexcept {
+        std::size_t seed = 0;
+        corvel::hashCombine(seed, change.version);
+        corvel::hashCombine(seed, change.date);
+        corvel::hashCombine(seed, change.changes);
+        return seed;
+    }
+};

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "registry/HashCombine.h"
+
 namespace corvel {
 
 struct ManifestFile {
@@ -16,3 +18,13 @@ struct ManifestFile {
 };
 
 } // namespace corvel
+
+template <> struct std::hash<corvel::ManifestFile> {
+    std::size_t operator()(const corvel::ManifestFile& file) const noexcept {
+        std::size_t seed = 0;
+        corvel::hashCombine(seed, file.path);
+        corvel::hashCombine(seed, file.sha256);
+        corvel::hashCombine(seed, file.bytes);
+        return seed;
+    }
+};

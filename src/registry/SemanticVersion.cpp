@@ -1,5 +1,6 @@
 #include "registry/SemanticVersion.h"
 
+#include "registry/HashCombine.h"
 #include "registry/RegistryError.h"
 
 #include <algorithm>
@@ -136,12 +137,9 @@ bool operator<(const SemanticVersion& a, const SemanticVersion& b) {
 
 std::size_t std::hash<corvel::SemanticVersion>::operator()(const corvel::SemanticVersion& v) const noexcept {
     std::size_t seed = 0;
-    const auto mix = [&seed](std::size_t h) { seed ^= h + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2); };
-    mix(std::hash<int64_t>{}(v.major));
-    mix(std::hash<int64_t>{}(v.minor));
-    mix(std::hash<int64_t>{}(v.patch));
-    mix(v.prerelease.size());
-    for (const auto& identifier : v.prerelease)
-        mix(std::hash<std::string>{}(identifier));
+    corvel::hashCombine(seed, v.major);
+    corvel::hashCombine(seed, v.minor);
+    corvel::hashCombine(seed, v.patch);
+    corvel::hashCombine(seed, v.prerelease);
     return seed;
 }

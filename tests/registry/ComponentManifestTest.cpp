@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unordered_set>
+
 #include "registry/RegistryHash.h"
 #include "registry/RegistryJSON.h"
 #include "registry/ThrownError.h"
@@ -171,6 +173,22 @@ TEST(ComponentManifest, Equality) {
     refilled.minimumOS["iOS"] = "17.0";
     refilled.minimumOS["macOS"] = "14.0";
     EXPECT_EQ(refilled, manifest) << "minimumOS compares as a map";
+}
+
+// How many different values a hash set keeps of the given records.
+template <class Record> std::size_t distinctCount(std::initializer_list<Record> records) {
+    return std::unordered_set<Record>(records).size();
+}
+
+TEST(ComponentManifest, RecordsAreHashableLikeTheirEquality) {
+    EXPECT_EQ(distinctCount<ManifestFile>({{"A.swift", "x", 1}, {"A.swift", "x", 1}, {"A.swift", "x", 2}}), 2u);
+    EXPECT_EQ(distinctCount<ManifestDependency>({{"a", "1.0.0"}, {"a", "1.0.0"}, {"b", "1.0.0"}}), 2u);
+    EXPECT_EQ(distinctCount<ManifestExample>({{"T", "code"}, {"T", "code"}, {"T", "other"}}), 2u);
+    EXPECT_EQ(distinctCount<ManifestChange>({{"1.0.0", "2026-01-01", {"a", "b"}},
+                                             {"1.0.0", "2026-01-01", {"a", "b"}},
+                                             {"1.0.0", "2026-01-01", {"a"}},
+                                             {"1.0.0", "2026-01-01", {"b", "a"}}}),
+              3u);
 }
 
 } // namespace
