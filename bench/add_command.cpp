@@ -12,26 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "registry/RegistryBuilder.h"
+#include "BenchRegistry.h"
 
 namespace {
 namespace fs = std::filesystem;
 using namespace corvel;
-
-constexpr int componentCount = 50;
-constexpr int filesPerComponent = 10;
-constexpr std::size_t fileBytes = 2048;
-
-fs::path freshDirectory() {
-    std::string pattern = (fs::temp_directory_path() / "corvel-bench-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr)
-        throw std::runtime_error("mkdtemp failed");
-    return pattern;
-}
-
-std::string id(int index) {
-    return "part-" + std::to_string(index);
-}
 
 void shell(const std::string& command) {
     if (std::system(command.c_str()) != 0)
@@ -46,27 +31,11 @@ std::string quoted(const fs::path& path) {
 
 /// A registry, an initialised project and one with everything installed.
 struct Setup {
-    Setup() : directory(freshDirectory()) {
+    Setup() : directory(bench::freshDirectory()) {
         corvel = fs::read_symlink("/proc/self/exe").parent_path() / "corvel";
-        std::vector<RegistryItemSource> items;
-        for (int c = 0; c < componentCount; ++c) {
-            std::vector<RegistryItemSource::File> files;
-            for (int f = 0; f < filesPerComponent; ++f) {
-                std::string data = "// " + id(c) + " file " + std::to_string(f) + "\n";
-                data.resize(fileBytes, 'x');
-                files.push_back({"Part" + std::to_string(c) + "/File" + std::to_string(f) + ".swift", data});
-            }
-            std::string name = "Part ";
-            name.append(std::to_string(c));
-            items.emplace_back(id(c), name, "primitive", std::nullopt, "A part.", std::vector<std::string>{},
-                               std::vector<std::string>{}, std::move(files), std::vector<std::string>{},
-                               std::vector<ManifestExample>{}, std::vector<std::string>{},
-                               std::vector<std::string>{"First."});
-            ids.append(" ").append(id(c));
-        }
-        RegistryBuilder(directory / "registry", "Bench", "https://example.invalid", "MIT", "1.0.0",
-                        "2026-01-01", {"iOS"}, {{"iOS", "26.0"}}, false)
-            .build(items, {}, std::nullopt);
+        bench::publishRegistry(directory / "registry", false);
+        for (int c = 0; c < bench::componentCount; ++c)
+            ids.append(" ").append(bench::componentId(c));
         fs::create_directories(directory / "empty/Sources/App");
         shell("echo '// swift-tools-version:6.0' > " + quoted(directory / "empty/Package.swift"));
         shell(quoted(corvel) + " --cwd " + quoted(directory / "empty") +
@@ -98,7 +67,7 @@ void BM_CorvelAdd(benchmark::State& state) {
         state.ResumeTiming();
         shell(quoted(s.corvel) + " --cwd " + quoted(project) + " add" + s.ids + " >/dev/null");
     }
-    state.counters["files"] = componentCount * filesPerComponent;
+    state.counters["files"] = bench::componentCount * bench::filesPerComponent;
 }
 
 void BM_CopyAndHashWithCoreutils(benchmark::State& state) {
@@ -112,7 +81,7 @@ void BM_CopyAndHashWithCoreutils(benchmark::State& state) {
         shell("cp -r " + quoted(s.directory / "registry/components") + " " + quoted(target) + " && find " +
               quoted(target) + " -name '*.swift' -type f -print0 | xargs -0 sha256sum >/dev/null");
     }
-    state.counters["files"] = componentCount * filesPerComponent;
+    state.counters["files"] = bench::componentCount * bench::filesPerComponent;
 }
 
 void BM_CorvelUpdateNothingToDo(benchmark::State& state) {

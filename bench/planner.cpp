@@ -5,61 +5,25 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "client/LocalDirectorySource.h"
 #include "install/InstallPlanner.h"
-#include "registry/RegistryBuilder.h"
+#include "BenchRegistry.h"
 
 namespace {
 namespace fs = std::filesystem;
 using namespace corvel;
 
-constexpr int componentCount = 50;
-constexpr int filesPerComponent = 10;
-constexpr std::size_t fileBytes = 2048;
-
-fs::path freshDirectory() {
-    std::string pattern = (fs::temp_directory_path() / "corvel-bench-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr)
-        throw std::runtime_error("mkdtemp failed");
-    return pattern;
-}
-
-std::string id(int index) {
-    return "part-" + std::to_string(index);
-}
-
 /// A registry and an empty project in a temporary directory, removed at the end.
 struct Setup {
-    Setup() : directory(freshDirectory()) {
-        std::vector<RegistryItemSource> items;
-        for (int c = 0; c < componentCount; ++c) {
-            std::vector<RegistryItemSource::File> files;
-            for (int f = 0; f < filesPerComponent; ++f) {
-                std::string data;
-                while (data.size() < fileBytes)
-                    data += "let value" + std::to_string(f) + " = " + id(c) + "\n";
-                files.push_back({"Part" + std::to_string(c) + "/File" + std::to_string(f) + ".swift", data});
-            }
-            // A chain of dependencies, so that ordering and re-resolution take part.
-            std::vector<std::string> dependencies;
-            if (c > 0)
-                dependencies.push_back(id(c - 1));
-            items.emplace_back(id(c), "Part " + std::to_string(c), "custom-velin", "buttons", "A part",
-                               dependencies, std::vector<std::string>{}, files, std::vector<std::string>{},
-                               std::vector<ManifestExample>{}, std::vector<std::string>{},
-                               std::vector<std::string>{"First release"});
-            roots.push_back(id(c));
-        }
-        RegistryBuilder(directory / "registry", "Bench", "https://example.invalid", "MIT", "1.0.0",
-                        "2026-01-15", {"iOS"}, {{"iOS", "26.0"}}, false)
-            .build(items, {}, std::nullopt);
+    Setup() : directory(bench::freshDirectory()) {
+        bench::publishRegistry(directory / "registry", true);
+        for (int c = 0; c < bench::componentCount; ++c)
+            roots.push_back(bench::componentId(c));
         fs::create_directories(directory / "project");
     }
     ~Setup() { fs::remove_all(directory); }
@@ -84,7 +48,7 @@ void FirstInstall(benchmark::State& state) {
         InstallPlan plan = planner.plan(setup.roots, std::nullopt, lock, {});
         benchmark::DoNotOptimize(plan);
     }
-    state.SetItemsProcessed(state.iterations() * componentCount * filesPerComponent);
+    state.SetItemsProcessed(state.iterations() * bench::componentCount * bench::filesPerComponent);
 }
 
 void Installed(benchmark::State& state) {
@@ -98,7 +62,7 @@ void Installed(benchmark::State& state) {
             state.SkipWithError("the installed project should need nothing");
         benchmark::DoNotOptimize(plan);
     }
-    state.SetItemsProcessed(state.iterations() * componentCount * filesPerComponent);
+    state.SetItemsProcessed(state.iterations() * bench::componentCount * bench::filesPerComponent);
 }
 
 } // namespace
