@@ -5,6 +5,7 @@
 #include "cli/CLIError.h"
 #include "cli/Project.h"
 #include "support/TestSupport.h"
+#include "support/ThrownError.h"
 
 namespace corvel {
 namespace {
@@ -12,13 +13,9 @@ namespace {
 using test::TempDir;
 
 CLIError loadError(const Project& project) {
-    try {
-        project.loadConfig();
-    } catch (...) {
-        return CLIError::wrap(std::current_exception());
-    }
-    ADD_FAILURE() << "loadConfig succeeded";
-    return CLIError("", "", std::nullopt, std::nullopt, ExitCode::success);
+    const auto error = reportedError([&] { project.loadConfig(); });
+    if (!error) ADD_FAILURE() << "loadConfig succeeded";
+    return error.value_or(CLIError("", "", std::nullopt, std::nullopt, ExitCode::success));
 }
 
 std::string document(const std::string& registry, const std::string& sources = "Sources/App/VelinKit",

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/ThrownError.h"
+
 #include <functional>
 #include <optional>
 
@@ -30,12 +32,7 @@ ProjectLock sampleLock() {
 
 /// The error `validate` throws, normalised as the command line shows it; none when it passes.
 std::optional<CLIError> failure(const ProjectLock& lock) {
-    try {
-        lock.validate();
-        return std::nullopt;
-    } catch (...) {
-        return CLIError::wrap(std::current_exception());
-    }
+    return reportedError([&] { lock.validate(); });
 }
 
 CLIError invalidChecksum(std::string id) {

@@ -14,7 +14,7 @@
 #include "support/HttpsTestServer.h"
 #include "support/TestSupport.h"
 #include "ScriptedSource.h"
-#include "ThrownCLIError.h"
+#include "support/ThrownError.h"
 
 namespace corvel {
 namespace {
@@ -133,7 +133,7 @@ TEST_F(CachingSourceTest, OfflineUsesTheCacheAloneHoweverOld) {
     EXPECT_EQ(offline.fetch("registry.json", kLimit), "old index");
 
     for (const std::string path : {"registry.json.sig", "components/velin-card/1.0.0/manifest.json"}) {
-        const CLIError error = thrownCLIError([&] { offline.fetch(path, kLimit); }).value();
+        const CLIError error = thrown<CLIError>([&] { offline.fetch(path, kLimit); }).value();
         EXPECT_EQ(error, CLIError("offline_cache_miss", "\"" + path + "\" is not in the local cache.",
                                   "Run the command once without --offline.", std::nullopt, ExitCode::network));
     }
@@ -142,7 +142,7 @@ TEST_F(CachingSourceTest, OfflineUsesTheCacheAloneHoweverOld) {
 
 TEST_F(CachingSourceTest, OfflineMissClipsThePath) {
     const std::string path = "components/" + std::string(130, 'a') + "/1.0.0/manifest.json";
-    const CLIError error = thrownCLIError([&] { cache(true).fetch(path, kLimit); }).value();
+    const CLIError error = thrown<CLIError>([&] { cache(true).fetch(path, kLimit); }).value();
     EXPECT_EQ(error.message, "\"" + path.substr(0, 120) + "\" is not in the local cache.");
 }
 
@@ -165,7 +165,7 @@ TEST_F(CachingSourceTest, ACachedIndexStandsInWhenTheRegistryIsUnreachable) {
     EXPECT_EQ(source.fetch("registry.json.sig", 1024), "cached signature");
 
     // No stand-in for other files: the network error comes through.
-    const CLIError error = thrownCLIError([&] { source.fetch(kManifest, kLimit); }).value();
+    const CLIError error = thrown<CLIError>([&] { source.fetch(kManifest, kLimit); }).value();
     EXPECT_EQ(error.code, "network");
     EXPECT_EQ(error.message, "Network error: the registry is unreachable (7).");
 }
@@ -173,7 +173,7 @@ TEST_F(CachingSourceTest, ACachedIndexStandsInWhenTheRegistryIsUnreachable) {
 TEST_F(CachingSourceTest, NotFoundOnlineWinsOverACachedSignature) {
     auto source = cache();
     writeFile(source.directory() / "registry.json.sig", "stale signature");
-    const CLIError error = thrownCLIError([&] { source.fetch("registry.json.sig", 1024); }).value();
+    const CLIError error = thrown<CLIError>([&] { source.fetch("registry.json.sig", 1024); }).value();
     EXPECT_EQ(error.code, "not_found");
     EXPECT_EQ(error.exitCode, ExitCode::notFound);
     EXPECT_EQ(readFile(source.directory() / "registry.json.sig"), "stale signature");
@@ -230,7 +230,7 @@ TEST_F(CachingSourceTest, ACachedCopyOverTheLimitCountsAsMissing) {
     auto source = cache();
     writeFile(source.directory() / kManifest, "a cached copy over the limit");
 
-    const CLIError miss = thrownCLIError([&] { cache(true).fetch(kManifest, 10); }).value();
+    const CLIError miss = thrown<CLIError>([&] { cache(true).fetch(kManifest, 10); }).value();
     EXPECT_EQ(miss.code, "offline_cache_miss");
     EXPECT_EQ(readFile(source.directory() / kManifest), "a cached copy over the limit") << "neither read nor removed";
 
@@ -250,7 +250,7 @@ TEST_F(CachingSourceTest, ASymbolicLinkAtAnEntryIsNoCopyAndIsReplaced) {
     fs::create_directories(entry.parent_path());
     fs::create_symlink(outside, entry);
 
-    EXPECT_EQ(thrownCLIError([&] { cache(true).fetch(kManifest, kLimit); }).value().code, "offline_cache_miss");
+    EXPECT_EQ(thrown<CLIError>([&] { cache(true).fetch(kManifest, kLimit); }).value().code, "offline_cache_miss");
     EXPECT_EQ(source.fetch(kManifest, kLimit), "from the registry");
     EXPECT_FALSE(fs::is_symlink(entry));
     EXPECT_EQ(readFile(entry), "from the registry");
@@ -279,7 +279,7 @@ TEST_F(CachingSourceTest, InvalidateSendsTheNextFetchUpstream) {
     source.fetch(kManifest, kLimit);
     source.invalidate(kManifest);
     EXPECT_FALSE(fs::exists(source.directory() / kManifest));
-    EXPECT_EQ(thrownCLIError([&] { cache(true).fetch(kManifest, kLimit); }).value().code, "offline_cache_miss");
+    EXPECT_EQ(thrown<CLIError>([&] { cache(true).fetch(kManifest, kLimit); }).value().code, "offline_cache_miss");
     EXPECT_EQ(source.fetch(kManifest, kLimit), "manifest");
     EXPECT_EQ(requestsFor(kManifest), 2u);
 }

@@ -10,12 +10,11 @@
 #include "registry/RegistryHash.h"
 #include "registry/RegistryJSON.h"
 #include "registry/RegistrySignature.h"
-#include "registry/ThrownError.h"
+#include "support/ThrownError.h"
 #include "support/HttpsTestServer.h"
 #include "support/TestSupport.h"
 #include "ScriptedSource.h"
 #include "support/TestRegistry.h"
-#include "ThrownCLIError.h"
 
 namespace corvel {
 namespace {
@@ -124,7 +123,7 @@ TEST_F(ClientTest, TheSignatureIsCheckedOverTheExactIndexBytes) {
     // A signature of exactly the limit is read (and refused as a signature).
     writeFile(registryDir_ / "registry.json", indexBytes);
     writeFile(registryDir_ / "registry.json.sig", std::string(1024, 'A'));
-    EXPECT_EQ(thrownError([&] { local(publicKey_).index(); }), RegistryError::signatureInvalid());
+    EXPECT_EQ(thrown<RegistryError>([&] { local(publicKey_).index(); }), RegistryError::signatureInvalid());
 }
 
 TEST_F(ClientTest, AMissingSignatureOverHttpsIsSignatureMissingButOfflineItIsACacheMiss) {
@@ -135,12 +134,12 @@ TEST_F(ClientTest, AMissingSignatureOverHttpsIsSignatureMissingButOfflineItIsACa
     auto upstream = std::make_shared<HTTPRegistrySource>(server.baseURL(), 5.0, token, server.caFile());
     const RegistryClient online(std::make_shared<CachingRegistrySource>(upstream, cacheRoot.path(), false),
                                 publicKey_);
-    EXPECT_EQ(thrownCLIError([&] { online.index(); }), CLIError(RegistryError::signatureMissing()));
+    EXPECT_EQ(thrown<CLIError>([&] { online.index(); }), CLIError(RegistryError::signatureMissing()));
     EXPECT_EQ(server.requestsFor("/registry.json.sig").size(), 1u);
 
     const RegistryClient offline(std::make_shared<CachingRegistrySource>(upstream, cacheRoot.path(), true),
                                  publicKey_);
-    const auto miss = thrownCLIError([&] { offline.index(); });
+    const auto miss = thrown<CLIError>([&] { offline.index(); });
     ASSERT_TRUE(miss);
     EXPECT_EQ(miss->code, "offline_cache_miss");
     EXPECT_EQ(miss->message, "\"registry.json.sig\" is not in the local cache.");
@@ -151,11 +150,11 @@ TEST_F(ClientTest, ManifestLookUpFailuresFetchNothing) {
     const RegistryIndex index = local().index();
     auto source = std::make_shared<test::ScriptedSource>();
     const RegistryClient client(source, std::nullopt);
-    EXPECT_EQ(thrownError([&] { client.manifest("Velin-Button", std::nullopt, index); }),
+    EXPECT_EQ(thrown<RegistryError>([&] { client.manifest("Velin-Button", std::nullopt, index); }),
               RegistryError::invalidIdentifier("Velin-Button"));
-    EXPECT_EQ(thrownError([&] { client.manifest("velin-card", std::nullopt, index); }),
+    EXPECT_EQ(thrown<RegistryError>([&] { client.manifest("velin-card", std::nullopt, index); }),
               RegistryError::unknownItem("velin-card"));
-    EXPECT_EQ(thrownError([&] { client.manifest("velin-button", "1.0", index); }),
+    EXPECT_EQ(thrown<RegistryError>([&] { client.manifest("velin-button", "1.0", index); }),
               RegistryError::unknownVersion("velin-button", "1.0"));
     EXPECT_EQ(CLIError::wrap(std::make_exception_ptr(RegistryError::invalidIdentifier("Velin-Button"))).exitCode,
               ExitCode::usage);
@@ -168,7 +167,7 @@ TEST_F(ClientTest, AManifestMustNameTheRequestedIdAndVersion) {
     registry_.publish();
     const RegistryClient client = local();
     const RegistryIndex index = client.index();
-    const auto error = thrownError([&] { client.manifest("velin-button", "1.2.0", index); });
+    const auto error = thrown<RegistryError>([&] { client.manifest("velin-button", "1.2.0", index); });
     EXPECT_EQ(error, RegistryError::invalidManifest(
                          "velin-button", "it describes velin-button 1.0.0 instead of velin-button 1.2.0."));
     EXPECT_EQ(error->description(),
@@ -190,7 +189,7 @@ TEST_F(ClientTest, AWrongFileFromALocalDirectoryFailsAfterOneFetchAndStays) {
     const RegistryIndex index = local().index();
     const ComponentManifest manifest = local().manifest("velin-button", std::nullopt, index);
     writeFile(registryDir_ / kFilePath, "tampered");
-    const auto error = thrownError([&] { local().file(manifest.files[1], manifest); });
+    const auto error = thrown<RegistryError>([&] { local().file(manifest.files[1], manifest); });
     const std::string expected = RegistryHash::sha256(kFiles.at("VelinButton.swift"));
     const std::string actual = RegistryHash::sha256("tampered");
     EXPECT_EQ(error, RegistryError::hashMismatch(kFilePath, expected, actual));
@@ -200,7 +199,7 @@ TEST_F(ClientTest, AWrongFileFromALocalDirectoryFailsAfterOneFetchAndStays) {
 
     // A changed manifest is caught by the checksum in the index.
     writeFile(registryDir_ / "components/velin-button/1.1.0/manifest.json", RegistryJSON::encode(manifest) + " ");
-    EXPECT_EQ(thrownError([&] { local().manifest("velin-button", std::nullopt, index); })->kind(),
+    EXPECT_EQ(thrown<RegistryError>([&] { local().manifest("velin-button", std::nullopt, index); })->kind(),
               RegistryError::Kind::hashMismatch);
 }
 
@@ -210,7 +209,7 @@ TEST_F(ClientTest, TheSizeIsCheckedWhenTheChecksumMatches) {
     ComponentManifest manifest = local().manifest("velin-button", std::nullopt, index);
     ManifestFile record = manifest.files[1];
     record.bytes += 1;
-    EXPECT_EQ(thrownError([&] { local().file(record, manifest); }),
+    EXPECT_EQ(thrown<RegistryError>([&] { local().file(record, manifest); }),
               RegistryError::sizeMismatch(record.path, record.bytes, record.bytes - 1));
 }
 
@@ -251,7 +250,7 @@ TEST_F(CachedClientTest, OnlineABadRegistryCopyIsFetchedOnceMoreThenDropped) {
     const ComponentManifest m = manifest();
     writeFile(registryDir_ / kFilePath, "tampered in the registry");
     writeFile(cached(kFilePath), "stale");
-    const auto error = thrownError([&] { client(false).file(m.files[1], m); });
+    const auto error = thrown<RegistryError>([&] { client(false).file(m.files[1], m); });
     ASSERT_TRUE(error);
     EXPECT_EQ(error->kind(), RegistryError::Kind::hashMismatch);
     EXPECT_EQ(error->third(), RegistryHash::sha256("tampered in the registry"));
@@ -263,11 +262,11 @@ TEST_F(CachedClientTest, OfflineABadCachedCopyIsDroppedAndReportedAtOnce) {
     const ComponentManifest m = manifest();
     writeFile(cached(kFilePath), "stale");
     server_.clearLog();
-    const auto error = thrownError([&] { client(true).file(m.files[1], m); });
+    const auto error = thrown<RegistryError>([&] { client(true).file(m.files[1], m); });
     ASSERT_TRUE(error);
     EXPECT_EQ(error->third(), RegistryHash::sha256("stale"));
     EXPECT_FALSE(fs::exists(cached(kFilePath)));
-    EXPECT_EQ(thrownCLIError([&] { client(true).file(m.files[1], m); })->code, "offline_cache_miss");
+    EXPECT_EQ(thrown<CLIError>([&] { client(true).file(m.files[1], m); })->code, "offline_cache_miss");
     EXPECT_TRUE(server_.requests().empty());
 }
 

@@ -8,7 +8,7 @@
 #include "client/LocalDirectorySource.h"
 #include "support/TestSupport.h"
 #include "ScriptedSource.h"
-#include "ThrownCLIError.h"
+#include "support/ThrownError.h"
 
 namespace corvel {
 namespace {
@@ -86,7 +86,7 @@ TEST_F(SourceChoiceTest, RefusesWhatIsNeitherAnHttpsRegistryNorADirectory) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.registry);
-        EXPECT_EQ(thrownCLIError([&] { context(c.options).client(c.registry, std::nullopt); }), c.expected);
+        EXPECT_EQ(thrown<CLIError>([&] { context(c.options).client(c.registry, std::nullopt); }), c.expected);
     }
     EXPECT_FALSE(fs::exists(workspace_ / "cache")) << "checks create nothing";
 }
@@ -120,7 +120,7 @@ TEST_F(SourceChoiceTest, TheWebSourceOutlivesItsContext) {
     {
         client = context({{"timeout", "2"}}).client("https://127.0.0.1:9/registry", std::nullopt);
     }
-    const auto error = thrownCLIError([&] { client->index(); });
+    const auto error = thrown<CLIError>([&] { client->index(); });
     ASSERT_TRUE(error);
     EXPECT_EQ(error->exitCode, ExitCode::network);
 }

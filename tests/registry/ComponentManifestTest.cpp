@@ -6,7 +6,7 @@
 
 #include "registry/RegistryHash.h"
 #include "registry/RegistryJSON.h"
-#include "registry/ThrownError.h"
+#include "support/ThrownError.h"
 
 namespace corvel {
 namespace {
@@ -158,7 +158,7 @@ TEST(ComponentManifest, DecodingErrors) {
     };
     for (const auto& [document, expected] : cases) {
         SCOPED_TRACE(document);
-        EXPECT_EQ(thrownError([&] { decodeManifest(document); }), expected);
+        EXPECT_EQ(thrown<RegistryError>([&] { decodeManifest(document); }), expected);
     }
 }
 

@@ -3,7 +3,7 @@
 #include "registry/RegistryBuilder.h"
 
 #include "registry/BuilderFixture.h"
-#include "registry/ThrownError.h"
+#include "support/ThrownError.h"
 
 #include <gtest/gtest.h>
 
@@ -132,7 +132,7 @@ TEST_F(RegistryBuilderHistoryTest, PreviousIndexPathsAreNotFollowedOutOfTheRegis
         rewriteIndex([&](RegistryIndex& index) { index.items[0].versions.back().path = path; });
         fs::remove_all(root / "components/alpha/1.2.0");
         // The unsafe row stays in the entry, so the index check refuses it in the end.
-        const auto error = thrownError([&] { publish("alpha", {"1.2.0"}); });
+        const auto error = thrown<RegistryError>([&] { publish("alpha", {"1.2.0"}); });
         ASSERT_TRUE(error);
         EXPECT_EQ(error->kind(), RegistryError::Kind::unsafePath);
         EXPECT_EQ(changelogVersions("alpha", "1.2.0"), std::vector<std::string>{"1.2.0"});
@@ -144,7 +144,7 @@ TEST_F(RegistryBuilderHistoryTest, RebuildingTheLatestVersionWithHistoryIsRefuse
     RegistryItemSource source = item("alpha");
     source.changes = {"Changes in 1.1.0"};
 
-    EXPECT_EQ(thrownError([&] { builder(root, "1.1.0").build({source}, {}, {}); }),
+    EXPECT_EQ(thrown<RegistryError>([&] { builder(root, "1.1.0").build({source}, {}, {}); }),
               RegistryError::immutableVersion("alpha", "1.1.0"));
     builder(root, "1.1.0", true).build({source}, {}, {});
     EXPECT_EQ(changelogVersions("alpha", "1.1.0"), std::vector<std::string>{"1.1.0"});
@@ -182,7 +182,7 @@ TEST_F(RegistryBuilderHistoryTest, UntouchedEntriesStayAndTouchedOnesTakeTheNewN
 
 TEST_F(RegistryBuilderHistoryTest, DependencyPublishedEarlierIsNotEnough) {
     publish("base", {"1.0.0"});
-    EXPECT_EQ(thrownError([&] { builder(root, "1.1.0").build({item("top", {"base"})}, {}, {}); }),
+    EXPECT_EQ(thrown<RegistryError>([&] { builder(root, "1.1.0").build({item("top", {"base"})}, {}, {}); }),
               RegistryError::unknownItem("base"));
 }
 

@@ -3,7 +3,7 @@
 #include "registry/BuilderFixture.h"
 #include "registry/RegistryHash.h"
 #include "registry/RegistrySignature.h"
-#include "registry/ThrownError.h"
+#include "support/ThrownError.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -122,7 +122,7 @@ TEST_F(RegistryBuilderTest, PublishedVersionWithOtherContentIsImmutable) {
 
         RegistryItemSource beta = item("beta");
         c.change(beta);
-        EXPECT_EQ(thrownError([&] {
+        EXPECT_EQ(thrown<RegistryError>([&] {
                       builder(root).build({beta, item("alpha"), item("aaa")}, {}, {});
                   }),
                   RegistryError::immutableVersion("beta", "1.0.0"));
@@ -160,7 +160,7 @@ TEST_F(RegistryBuilderTest, ThemesAreRewrittenWhenIdenticalAndImmutableOtherwise
     builder(root).build({}, {theme("ocean", "blue")}, {});
     EXPECT_EQ(builder(root).build({}, {theme("ocean", "blue")}, {}), RegistryBuildReport{});
 
-    EXPECT_EQ(thrownError([&] { builder(root).build({}, {theme("ocean", "green")}, {}); }),
+    EXPECT_EQ(thrown<RegistryError>([&] { builder(root).build({}, {theme("ocean", "green")}, {}); }),
               RegistryError::immutableVersion("ocean", "1.0.0"));
     EXPECT_EQ(readFile(root / "themes/ocean/1.0.0/theme.json"), "blue");
 
@@ -168,17 +168,17 @@ TEST_F(RegistryBuilderTest, ThemesAreRewrittenWhenIdenticalAndImmutableOtherwise
     EXPECT_EQ(readFile(root / "themes/ocean/1.0.0/theme.json"), "green");
     EXPECT_EQ(readIndex(root).themes[0].versions[0].sha256, RegistryHash::sha256("green"));
 
-    EXPECT_EQ(thrownError([&] { builder(root).build({}, {theme("Ocean")}, {}); }),
+    EXPECT_EQ(thrown<RegistryError>([&] { builder(root).build({}, {theme("Ocean")}, {}); }),
               RegistryError::invalidIdentifier("Ocean"));
 }
 
 TEST_F(RegistryBuilderTest, ThemeGivenTwiceMeetsItsOwnFileOrTheIndexCheck) {
-    EXPECT_EQ(thrownError([&] {
+    EXPECT_EQ(thrown<RegistryError>([&] {
                   builder(root).build({}, {theme("ocean", "a"), theme("ocean", "b")}, {});
               }),
               RegistryError::immutableVersion("ocean", "1.0.0"));
     fs::remove_all(root);
-    EXPECT_EQ(thrownError([&] {
+    EXPECT_EQ(thrown<RegistryError>([&] {
                   builder(root).build({}, {theme("ocean", "a"), theme("ocean", "a")}, {});
               }),
               RegistryError::malformed("The registry index", "theme \"ocean\" is listed twice."));
@@ -223,7 +223,7 @@ TEST_F(RegistryBuilderTest, SignatureIsKeptOnlyOverTheSameIndexBytes) {
 }
 
 TEST_F(RegistryBuilderTest, KeyThatCannotSignFailsAfterTheIndexIsWritten) {
-    EXPECT_EQ(thrownError([&] { builder(root).build({item("alpha")}, {}, std::string("not a key")); }),
+    EXPECT_EQ(thrown<RegistryError>([&] { builder(root).build({item("alpha")}, {}, std::string("not a key")); }),
               RegistryError::invalidKey("the private key could not sign."));
     EXPECT_TRUE(fs::exists(root / "registry.json"));
     EXPECT_FALSE(fs::exists(root / "registry.json.sig"));
@@ -251,7 +251,7 @@ TEST_F(RegistryBuilderTest, ItemListProblemsStopTheBuildBeforeAnyWrite) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.expected.description());
-        EXPECT_EQ(thrownError([&] { builder(root, c.version).build(c.items, {theme("ocean")}, {}); }),
+        EXPECT_EQ(thrown<RegistryError>([&] { builder(root, c.version).build(c.items, {theme("ocean")}, {}); }),
                   c.expected);
         EXPECT_FALSE(fs::exists(root));
     }
@@ -292,10 +292,10 @@ TEST_F(RegistryBuilderTest, UnreadableExistingDocumentsFailBeforeTheyAreReplaced
     // registry.json that is not an index, or too large to be one.
     const std::string index = readFile(root / "registry.json");
     writeFile(root / "registry.json", "{\"items\": [");
-    EXPECT_EQ(thrownError([&] { builder(root).build(next, {}, {}); }),
+    EXPECT_EQ(thrown<RegistryError>([&] { builder(root).build(next, {}, {}); }),
               RegistryError::malformed("The existing index", "it is not valid JSON."));
     writeFile(root / "registry.json", std::string(RegistryJSON::maximumDocumentBytes + 10, ' '));
-    EXPECT_EQ(thrownError([&] { builder(root).build(next, {}, {}); }),
+    EXPECT_EQ(thrown<RegistryError>([&] { builder(root).build(next, {}, {}); }),
               RegistryError::tooLarge("The existing index", RegistryJSON::maximumDocumentBytes + 10,
                                       RegistryJSON::maximumDocumentBytes));
     EXPECT_FALSE(fs::exists(root / "components/aaa"));
@@ -312,13 +312,13 @@ TEST_F(RegistryBuilderTest, UnreadableExistingDocumentsFailBeforeTheyAreReplaced
 TEST_F(RegistryBuilderTest, ManifestRulesApplyBeforeAnItemIsWritten) {
     RegistryBuilder gpl = builder(root);
     gpl.license = "GPL";
-    EXPECT_EQ(thrownError([&] {
+    EXPECT_EQ(thrown<RegistryError>([&] {
                   gpl.build({item("beta"), item("alpha")}, {}, {});
               }),
               RegistryError::invalidManifest("alpha", "unexpected licence \"GPL\"."));
     EXPECT_FALSE(fs::exists(root));
 
-    EXPECT_EQ(thrownError([&] {
+    EXPECT_EQ(thrown<RegistryError>([&] {
                   builder(root).build({item("alpha", {}, {{"a.swift", "1"}, {"a.swift", "2"}})}, {}, {});
               }),
               RegistryError::pathCollision("a.swift", "a.swift"));

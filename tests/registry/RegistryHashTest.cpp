@@ -1,6 +1,6 @@
 #include "registry/RegistryHash.h"
 
-#include "registry/ThrownError.h"
+#include "support/ThrownError.h"
 
 #include <gtest/gtest.h>
 
@@ -127,7 +127,7 @@ TEST(RegistryHash, VerifyChecksSizeBeforeChecksum) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.record.path);
-        EXPECT_EQ(thrownError([&] { RegistryHash::verify(c.bytes, c.record); }), c.error);
+        EXPECT_EQ(thrown<RegistryError>([&] { RegistryHash::verify(c.bytes, c.record); }), c.error);
     }
 }
 

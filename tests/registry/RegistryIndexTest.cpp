@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "registry/ThrownError.h"
+#include "support/ThrownError.h"
 #include "registry/RegistryJSON.h"
 #include "registry/RegistrySchema.h"
 
@@ -137,7 +137,7 @@ TEST(RegistryIndex, DecodingErrorsFollowDeclarationOrder) {
     };
     for (const auto& [bytes, expected] : cases) {
         SCOPED_TRACE(bytes);
-        EXPECT_EQ(thrownError([&] { decodeIndex(bytes); }), expected);
+        EXPECT_EQ(thrown<RegistryError>([&] { decodeIndex(bytes); }), expected);
     }
 }
 

@@ -1,7 +1,7 @@
 #include "registry/RegistrySignature.h"
 
 #include "registry/Base64.h"
-#include "registry/ThrownError.h"
+#include "support/ThrownError.h"
 
 #include <gtest/gtest.h>
 
@@ -73,7 +73,7 @@ TEST(RegistrySignature, ReproducesRfc8032Vectors) {
         }
         EXPECT_EQ(RegistrySignature::publicKey(b64(v.secretKey)), b64(v.publicKey));
         EXPECT_EQ(RegistrySignature::sign(message, b64(v.secretKey)), b64(v.signature));
-        EXPECT_EQ(thrownError([&] { RegistrySignature::verify(message, b64(v.signature), b64(v.publicKey)); }),
+        EXPECT_EQ(thrown<RegistryError>([&] { RegistrySignature::verify(message, b64(v.signature), b64(v.publicKey)); }),
                   std::nullopt);
     }
 }
@@ -86,7 +86,7 @@ TEST(RegistrySignature, TrimsWhiteSpaceAtBothEndsOnly) {
     };
     for (const auto& [front, back] : ends) {
         SCOPED_TRACE(front + "|" + back);
-        EXPECT_EQ(thrownError([&] { RegistrySignature::verify(message, front + signature + back, front + key + back); }),
+        EXPECT_EQ(thrown<RegistryError>([&] { RegistrySignature::verify(message, front + signature + back, front + key + back); }),
                   std::nullopt);
         EXPECT_EQ(RegistrySignature::publicKey(front + b64(v.secretKey) + back), key);
         EXPECT_EQ(RegistrySignature::sign(message, front + b64(v.secretKey) + back), signature);
@@ -94,11 +94,11 @@ TEST(RegistrySignature, TrimsWhiteSpaceAtBothEndsOnly) {
     // White space inside a text makes it undecodable.
     const std::string brokenKey = key.substr(0, 20) + "\n" + key.substr(20);
     const std::string brokenSignature = signature.substr(0, 40) + " " + signature.substr(40);
-    EXPECT_EQ(thrownError([&] { RegistrySignature::verify(message, signature, brokenKey); }), badPublicKey);
-    EXPECT_EQ(thrownError([&] { RegistrySignature::verify(message, brokenSignature, key); }),
+    EXPECT_EQ(thrown<RegistryError>([&] { RegistrySignature::verify(message, signature, brokenKey); }), badPublicKey);
+    EXPECT_EQ(thrown<RegistryError>([&] { RegistrySignature::verify(message, brokenSignature, key); }),
               RegistryError::signatureInvalid());
     // Characters that are not white space stay, and are not base64.
-    EXPECT_EQ(thrownError([&] { RegistrySignature::verify(message, signature, "\u200b" + key); }), badPublicKey);
+    EXPECT_EQ(thrown<RegistryError>([&] { RegistrySignature::verify(message, signature, "\u200b" + key); }), badPublicKey);
 }
 
 TEST(RegistrySignature, VerifyFailures) {
@@ -133,7 +133,7 @@ TEST(RegistrySignature, VerifyFailures) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(thrownError([&] { RegistrySignature::verify(c.message, c.signature, c.key); }), c.error);
+        EXPECT_EQ(thrown<RegistryError>([&] { RegistrySignature::verify(c.message, c.signature, c.key); }), c.error);
     }
 }
 
@@ -142,8 +142,8 @@ TEST(RegistrySignature, PrivateKeyFailuresUseTheirOwnSentences) {
     for (const std::string& key : {short31, Base64::encode(std::string(33, '\x01')), std::string("*"),
                                     std::string(""), Base64::encode(std::string(32, '\x01')) + "\n\nx"}) {
         SCOPED_TRACE(key);
-        EXPECT_EQ(thrownError([&] { RegistrySignature::sign("bytes", key); }), cannotSign);
-        EXPECT_EQ(thrownError([&] { RegistrySignature::publicKey(key); }), badPrivateKey);
+        EXPECT_EQ(thrown<RegistryError>([&] { RegistrySignature::sign("bytes", key); }), cannotSign);
+        EXPECT_EQ(thrown<RegistryError>([&] { RegistrySignature::publicKey(key); }), badPrivateKey);
     }
 }
 
@@ -160,13 +160,13 @@ TEST(RegistrySignature, GeneratedKeysSignAndVerify) {
         const std::string signature = RegistrySignature::sign(bytes, first);
         EXPECT_EQ(Base64::decode(signature)->size(), 64u);
         // The signature file form: the text and one line feed.
-        EXPECT_EQ(thrownError([&] { RegistrySignature::verify(bytes, signature + "\n", publicKey); }), std::nullopt);
-        EXPECT_EQ(thrownError([&] { RegistrySignature::verify(bytes, signature, RegistrySignature::publicKey(second)); }),
+        EXPECT_EQ(thrown<RegistryError>([&] { RegistrySignature::verify(bytes, signature + "\n", publicKey); }), std::nullopt);
+        EXPECT_EQ(thrown<RegistryError>([&] { RegistrySignature::verify(bytes, signature, RegistrySignature::publicKey(second)); }),
                   RegistryError::signatureInvalid());
     }
     // The same content encoded differently is other bytes.
     const std::string signature = RegistrySignature::sign(index, first);
-    EXPECT_EQ(thrownError([&] {
+    EXPECT_EQ(thrown<RegistryError>([&] {
                   RegistrySignature::verify("{\"schemaVersion\":1,\"items\":[]}\n", signature, publicKey);
               }),
               RegistryError::signatureInvalid());

@@ -1,6 +1,6 @@
 #include "registry/SemanticVersion.h"
 
-#include "registry/ThrownError.h"
+#include "support/ThrownError.h"
 
 #include <gtest/gtest.h>
 
@@ -76,7 +76,7 @@ TEST(SemanticVersion, RefusesWithTheWholeInputAsPayload) {
     };
     for (const auto& text : cases) {
         SCOPED_TRACE(text);
-        EXPECT_EQ(thrownError([&] { v(text); }), RegistryError::invalidVersion(text));
+        EXPECT_EQ(thrown<RegistryError>([&] { v(text); }), RegistryError::invalidVersion(text));
     }
 }
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ThrownError.h"
+#include "support/ThrownError.h"
 #include "support/TestSupport.h"
 
 namespace corvel {
@@ -39,9 +39,9 @@ TEST(StoredFile, ALargerDocumentIsReportedWithItsSizeOnDisk) {
     writeFile(dir / "big", std::string(1000, 'a'));
     // Only one byte past the limit is read; the error still tells the whole size.
     EXPECT_EQ(StoredFile::read(dir / "big", 10)->size(), 11u);
-    EXPECT_EQ(thrownError([&] { StoredFile::readDocument(dir / "big", "The index", 10); }),
+    EXPECT_EQ(thrown<RegistryError>([&] { StoredFile::readDocument(dir / "big", "The index", 10); }),
               RegistryError::tooLarge("The index", 1000, 10));
-    EXPECT_EQ(thrownError([&] { StoredFile::readDocumentIfPresent(dir / "big", "The index", 999); }),
+    EXPECT_EQ(thrown<RegistryError>([&] { StoredFile::readDocumentIfPresent(dir / "big", "The index", 999); }),
               RegistryError::tooLarge("The index", 1000, 999));
     EXPECT_EQ(StoredFile::readDocument(dir / "big", "The index", 1000).size(), 1000u);
     EXPECT_EQ(StoredFile::sizeOnDisk(dir / "missing", 7), 7);

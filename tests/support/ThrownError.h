@@ -1,21 +1,22 @@
 #pragma once
-// Captures the CLIError that a call throws, for comparing whole error values.
+// Captures what a call throws, for comparing whole error values in tests.
 
-#include <gtest/gtest.h>
-
+#include <exception>
 #include <optional>
 #include <ostream>
 
 #include "cli/CLIError.h"
+#include "registry/RegistryError.h"
 
 namespace corvel {
 
-/// The CLIError thrown by `call`, or nothing when it returns normally.
-template <class Call>
-std::optional<CLIError> thrownCLIError(Call&& call) {
+/// The `Error` thrown by `call`, or nothing when it returns normally. Errors of
+/// other types pass through.
+template <class Error, class Call>
+std::optional<Error> thrown(Call&& call) {
     try {
         call();
-    } catch (const CLIError& error) {
+    } catch (const Error& error) {
         return error;
     }
     return std::nullopt;
@@ -30,6 +31,11 @@ std::optional<CLIError> reportedError(Call&& call) {
         return CLIError::wrap(std::current_exception());
     }
     return std::nullopt;
+}
+
+/// Readable failure output for GoogleTest.
+inline void PrintTo(const RegistryError& error, std::ostream* out) {
+    *out << error.code() << ": " << error.description();
 }
 
 inline void PrintTo(const CLIError& error, std::ostream* out) {
