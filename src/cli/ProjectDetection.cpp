@@ -4,6 +4,7 @@
 #include <dirent.h>
 
 #include "registry/FileKind.h"
+#include "registry/Joined.h"
 #include "registry/RegistryError.h"
 #include "registry/RegistryPath.h"
 #include "registry/UnicodeText.h"
@@ -38,12 +39,6 @@ bool isSafeName(const std::string& name) {
 
 bool endsWith(const std::string& text, const std::string& suffix) {
     return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
-
-std::string joined(const std::vector<std::string>& parts, const std::string& separator) {
-    std::string out;
-    for (std::size_t i = 0; i < parts.size(); ++i) out += (i ? separator : "") + parts[i];
-    return out;
 }
 
 ProjectDetection detectPackage(const std::filesystem::path& directory) {

@@ -45,16 +45,6 @@ std::string padOrCut(std::string_view text, std::size_t width) {
     return out;
 }
 
-std::string joined(const std::vector<std::string>& parts, std::string_view separator) {
-    std::string out;
-    for (std::size_t i = 0; i < parts.size(); ++i) {
-        if (i > 0)
-            out += separator;
-        out += parts[i];
-    }
-    return out;
-}
-
 CLIError usage(std::string message) {
     return CLIError::usage(std::move(message), "Run `corvel --help`.");
 }

@@ -37,9 +37,6 @@ inline const char* plural(int64_t count) {
     return count == 1 ? "" : "s";
 }
 
-/// The parts with `separator` between them.
-std::string joined(const std::vector<std::string>& parts, std::string_view separator);
-
 /// A usage error raised by a command itself, with the hint to read the help.
 CLIError usage(std::string message);
 

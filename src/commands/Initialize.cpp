@@ -9,6 +9,7 @@
 #include "cli/ProjectDetection.h"
 #include "commands/CommandSteps.h"
 #include "commands/Commands.h"
+#include "registry/Joined.h"
 #include "registry/UnicodeText.h"
 
 namespace corvel::Commands {
@@ -53,7 +54,7 @@ CommandOutput initialize(const CommandContext& context) {
         sourcesPath = detection.suggestedSourcesPath;
     if (!sourcesPath)
         throw CLIError("ambiguous_project", "The place for VelinKit sources cannot be chosen automatically.",
-                       CommandSteps::joined(detection.notes, " "), std::nullopt, ExitCode::usage);
+                       joined(detection.notes, " "), std::nullopt, ExitCode::usage);
 
     const ProjectConfig config(arguments.option("registry").value_or(ProjectConfig::defaultRegistry()),
                                *sourcesPath,
