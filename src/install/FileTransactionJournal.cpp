@@ -9,39 +9,6 @@
 #include "registry/RegistryJSON.h"
 
 namespace corvel {
-namespace {
-
-// The canonical writer's text without the white space between tokens, and
-// with every "/" inside a string written as "\/". The input is valid JSON, so
-// a string starts at an unescaped quote and ends at the next one.
-std::string compact(std::string_view pretty) {
-    std::string out;
-    out.reserve(pretty.size());
-    bool inString = false;
-    bool escaped = false;
-    for (const char c : pretty) {
-        if (inString) {
-            if (escaped) {
-                escaped = false;
-            } else if (c == '\\') {
-                escaped = true;
-            } else if (c == '"') {
-                inString = false;
-            } else if (c == '/') {
-                out += '\\';
-            }
-            out += c;
-        } else if (c == '"') {
-            inString = true;
-            out += c;
-        } else if (c != ' ' && c != '\n' && c != '\t' && c != '\r') {
-            out += c;
-        }
-    }
-    return out;
-}
-
-} // namespace
 
 std::string FileTransaction::Journal::encode() const {
     JSONValue::Array list;
@@ -52,7 +19,7 @@ std::string FileTransaction::Journal::encode() const {
             member.emplace("backup", *entry.backup);
         list.emplace_back(std::move(member));
     }
-    return compact(RegistryJSON::encode(JSONValue::object({{"entries", std::move(list)}})));
+    return RegistryJSON::encodeCompact(JSONValue::object({{"entries", std::move(list)}}));
 }
 
 std::optional<FileTransaction::Journal> FileTransaction::Journal::decode(std::string_view bytes) {

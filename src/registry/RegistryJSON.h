@@ -58,6 +58,9 @@ struct RegistryJSON {
     /// repaired (U+FFFD). A number of the Double case has no canonical form and
     /// fails with malformed("value", "it could not be encoded.").
     static std::string encode(const JSONValue& value);
+    /// The same members in the same order with no white space between tokens,
+    /// "/" written as "\/" and no final line feed (the transaction journal).
+    static std::string encodeCompact(const JSONValue& value);
     template <class Record>
         requires requires(const Record& record) {
             { record.toJSON() } -> std::convertible_to<JSONValue>;

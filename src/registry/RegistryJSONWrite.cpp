@@ -10,11 +10,16 @@
 namespace corvel {
 namespace {
 
+// The canonical layout (pretty, "/" as it is, one final line feed) or the
+// compact one (no white space, "/" escaped, no final line feed).
 class CanonicalWriter {
 public:
+    explicit CanonicalWriter(bool compact) : compact_(compact) {}
+
     std::string finish(const JSONValue& value) {
         write(value, 0);
-        out_ += '\n';
+        if (!compact_)
+            out_ += '\n';
         return std::move(out_);
     }
 
@@ -72,7 +77,7 @@ private:
         }
         writeContainer('{', '}', sorted.size(), level, [&](std::size_t i) {
             writeString(sorted[i].first);
-            out_ += " : ";
+            out_ += compact_ ? ":" : " : ";
             write(*sorted[i].second, level + 1);
         });
     }
@@ -82,6 +87,16 @@ private:
     template <class WriteItem>
     void writeContainer(char opening, char closing, std::size_t count, std::size_t level,
                         WriteItem writeItem) {
+        if (compact_) {
+            out_ += opening;
+            for (std::size_t i = 0; i < count; ++i) {
+                if (i > 0)
+                    out_ += ',';
+                writeItem(i);
+            }
+            out_ += closing;
+            return;
+        }
         out_ += opening;
         out_ += '\n';
         for (std::size_t i = 0; i < count; ++i) {
@@ -132,6 +147,9 @@ private:
             case '\f':
                 out_ += "\\f";
                 break;
+            case '/':
+                out_ += compact_ ? "\\/" : "/";
+                break;
             default:
                 if (static_cast<unsigned char>(c) < 0x20) {
                     out_ += "\\u00";
@@ -145,13 +163,18 @@ private:
         out_ += '"';
     }
 
+    const bool compact_;
     std::string out_;
 };
 
 } // namespace
 
 std::string RegistryJSON::encode(const JSONValue& value) {
-    return CanonicalWriter().finish(value);
+    return CanonicalWriter(false).finish(value);
+}
+
+std::string RegistryJSON::encodeCompact(const JSONValue& value) {
+    return CanonicalWriter(true).finish(value);
 }
 
 } // namespace corvel

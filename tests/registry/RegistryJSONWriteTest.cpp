@@ -76,6 +76,17 @@ TEST(RegistryJSONEncode, TopLevelValues) {
     EXPECT_EQ(RegistryJSON::encode(JSONValue(Array{Array{}})), "[\n  [\n\n  ]\n]\n");
 }
 
+TEST(RegistryJSONEncode, CompactFormHasNoWhiteSpaceAndEscapesSlashes) {
+    const JSONValue value = JSONValue::object({
+        {"b", Array{JSONValue(1), JSONValue(true), JSONValue()}},
+        {"a", "x/y \"q\"\n"},
+        {"e", Object{}},
+        {"f", Array{}},
+    });
+    EXPECT_EQ(RegistryJSON::encodeCompact(value), R"({"a":"x\/y \"q\"\n","b":[1,true,null],"e":{},"f":[]})");
+    EXPECT_EQ(RegistryJSON::parse(RegistryJSON::encodeCompact(value), "x", 1000), value);
+}
+
 TEST(RegistryJSONEncode, TextIsRepairedToValidUTF8) {
     // "\xFE" and "\xFF" both become U+FFFD; the member that sorted first stays.
     const JSONValue value = JSONValue::object({{"\xFF", 2},
