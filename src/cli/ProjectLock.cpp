@@ -50,14 +50,24 @@ const LockedItem* ProjectLock::item(std::string_view id) const { return firstWit
 
 const LockedTheme* ProjectLock::theme(std::string_view id) const { return firstWithId(themes, id); }
 
+std::string ProjectLock::ownerKey(std::string_view path) { return UnicodeText::nfc(UnicodeText::lowercased(path)); }
+
 const LockedItem* ProjectLock::owner(std::string_view path) const {
-    const std::string wanted = UnicodeText::lowercased(path);
+    const std::string wanted = ownerKey(path);
     for (const auto& entry : items) {
         for (const auto& file : entry.files) {
-            if (UnicodeText::canonicallyEqual(UnicodeText::lowercased(file.path), wanted)) return &entry;
+            if (ownerKey(file.path) == wanted) return &entry;
         }
     }
     return nullptr;
+}
+
+std::unordered_map<std::string, const LockedItem*> ProjectLock::owners() const {
+    std::unordered_map<std::string, const LockedItem*> result;
+    for (const auto& entry : items) {
+        for (const auto& file : entry.files) result.emplace(ownerKey(file.path), &entry); // the first stays
+    }
+    return result;
 }
 
 void ProjectLock::set(LockedItem item) { replaceAndSort(items, std::move(item)); }

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "registry/JSONDecoder.h"
@@ -93,6 +94,11 @@ struct ProjectLock {
     const LockedTheme* theme(std::string_view id) const;
     /// The first item listing a file whose path equals `path` ignoring case, or null.
     const LockedItem* owner(std::string_view path) const;
+    /// `owner` for every locked path at once, keyed by `ownerKey`: for a caller
+    /// that asks for many paths.
+    std::unordered_map<std::string, const LockedItem*> owners() const;
+    /// The form in which `owner` compares paths: lower-cased, then composed.
+    static std::string ownerKey(std::string_view path);
 
     /// Replaces every item with the entry's id by the entry, then sorts the items by id, stably.
     void set(LockedItem item);

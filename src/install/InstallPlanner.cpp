@@ -78,11 +78,12 @@ InstallPlan InstallPlanner::plan(const std::vector<std::string>& roots,
     plan.lock = lock;
     plan.lock.registry = client.identity();
     Claims claims;
+    const auto lockOwners = lock.owners();
     for (const std::string& id : order) {
         const LockedItem* locked = lock.item(id);
         const bool requested =
             std::find(roots.begin(), roots.end(), id) != roots.end() || (locked && locked->requested);
-        planComponent(*byId.at(id), requested, lock, options, claims, plan);
+        planComponent(*byId.at(id), requested, lock, lockOwners, options, claims, plan);
     }
     return plan;
 }

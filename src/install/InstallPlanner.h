@@ -60,7 +60,9 @@ struct InstallPlanner {
                                                    const RegistryIndex& index) const;
 
     /// Adds to `plan` the decisions for one component's files, its item plan and its lock entry.
+    /// `lockOwners` is `lock.owners()`, taken once per plan.
     void planComponent(const ComponentManifest& manifest, bool requested, const ProjectLock& lock,
+                       const std::unordered_map<std::string, const LockedItem*>& lockOwners,
                        const InstallOptions& options, Claims& claims, InstallPlan& plan) const;
 };
 

@@ -59,6 +59,7 @@ ItemPlan::Action itemAction(const LockedItem* locked, const ComponentManifest& m
 } // namespace
 
 void InstallPlanner::planComponent(const ComponentManifest& manifest, bool requested, const ProjectLock& lock,
+                                   const std::unordered_map<std::string, const LockedItem*>& lockOwners,
                                    const InstallOptions& options, Claims& claims, InstallPlan& plan) const {
     const LockedItem* locked = lock.item(manifest.id);
     std::vector<ManifestFile> lockFiles;
@@ -73,8 +74,8 @@ void InstallPlanner::planComponent(const ComponentManifest& manifest, bool reque
         std::optional<std::string> owner;
         if (const auto claimed = claims.find(key); claimed != claims.end())
             owner = claimed->second;
-        else if (const LockedItem* item = lock.owner(path))
-            owner = item->id;
+        else if (const auto listed = lockOwners.find(ProjectLock::ownerKey(path)); listed != lockOwners.end())
+            owner = listed->second->id;
         if (owner && *owner != manifest.id)
             throw CLIError(RegistryError::pathCollision(*owner + ": " + path, manifest.id + ": " + path));
         claims[key] = manifest.id;

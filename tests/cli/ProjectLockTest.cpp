@@ -153,6 +153,14 @@ TEST(ProjectLock, OwnerIgnoresCase) {
     EXPECT_EQ(lock.owner("Sources/\u212Ait.swift")->id, "velin-kit");
     EXPECT_EQ(lock.owner("Sources/Velin/Other.swift"), nullptr);
     EXPECT_EQ(lock.owner("Themes/ocean.json"), nullptr) << "theme files have no owner component";
+
+    // The index answers every question the same way.
+    const auto owners = lock.owners();
+    for (const char* path : {"SOURCES/VELIN/BUTTONSTYLE.SWIFT", "sources/velin/core.swift", "Sources/\u212Ait.swift",
+                             "Sources/Velin/Other.swift", "Themes/ocean.json"}) {
+        const auto found = owners.find(ProjectLock::ownerKey(path));
+        EXPECT_EQ(found == owners.end() ? nullptr : found->second, lock.owner(path)) << path;
+    }
 }
 
 std::vector<std::string> ids(const std::vector<LockedItem>& items) {
