@@ -1,11 +1,16 @@
 // The corvel binary as a whole process: `add` of 50 components with 10 files
-// each (2 KiB per file) from a local registry, next to copying and hashing the
-// same files with cp and sha256sum, and `update` of the installed project when
-// there is nothing to do. The binary is the one beside this program.
+// each (2 KiB per file) from a local registry, next to copying, hashing and
+// flushing the same files with cp, sha256sum and sync, and `update` of the
+// installed project when there is nothing to do. The binary is the one beside
+// this program. BM_AddPaired runs the add and the coreutils work in pairs, in
+// turn first, so that a machine busy with other work slows both alike; its
+// counters are the medians of all pairs and their ratio.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
@@ -70,6 +75,13 @@ void BM_CorvelAdd(benchmark::State& state) {
     state.counters["files"] = bench::componentCount * bench::filesPerComponent;
 }
 
+/// cp, sha256sum and a flush of every copied file.
+std::string coreutilsCommand(const Setup& s, const fs::path& target) {
+    const std::string files = "find " + quoted(target) + " -name '*.swift' -type f -print0 | xargs -0 ";
+    return "cp -r " + quoted(s.directory / "registry/components") + " " + quoted(target) + " && " + files +
+           "sha256sum >/dev/null && " + files + "sync";
+}
+
 void BM_CopyAndHashWithCoreutils(benchmark::State& state) {
     Setup& s = setup();
     const fs::path target = s.directory / "copy";
@@ -78,10 +90,50 @@ void BM_CopyAndHashWithCoreutils(benchmark::State& state) {
         fs::remove_all(target);
         fs::create_directories(target);
         state.ResumeTiming();
-        shell("cp -r " + quoted(s.directory / "registry/components") + " " + quoted(target) + " && find " +
-              quoted(target) + " -name '*.swift' -type f -print0 | xargs -0 sha256sum >/dev/null");
+        shell(coreutilsCommand(s, target));
     }
     state.counters["files"] = bench::componentCount * bench::filesPerComponent;
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t half = values.size() / 2;
+    return values.size() % 2 == 1 ? values[half] : (values[half - 1] + values[half]) / 2;
+}
+
+void BM_AddPaired(benchmark::State& state) {
+    Setup& s = setup();
+    const fs::path project = s.directory / "project";
+    const fs::path target = s.directory / "copy";
+    const std::string add = quoted(s.corvel) + " --cwd " + quoted(project) + " add" + s.ids + " >/dev/null";
+    const std::string coreutils = coreutilsCommand(s, target);
+    std::vector<double> corvel;
+    std::vector<double> reference;
+    const auto timed = [](const std::string& command) {
+        const auto start = std::chrono::steady_clock::now();
+        shell(command);
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    };
+    for (auto _ : state) {
+        fs::remove_all(project);
+        fs::copy(s.directory / "empty", project, fs::copy_options::recursive);
+        fs::remove_all(target);
+        fs::create_directories(target);
+        if (corvel.size() % 2 == 0) {
+            corvel.push_back(timed(add));
+            reference.push_back(timed(coreutils));
+        } else {
+            reference.push_back(timed(coreutils));
+            corvel.push_back(timed(add));
+        }
+    }
+    state.counters["corvel_ms"] = median(corvel);
+    state.counters["coreutils_ms"] = median(reference);
+    state.counters["ratio"] = median(corvel) / median(reference);
+    std::vector<double> ratios;
+    for (std::size_t i = 0; i < corvel.size(); ++i)
+        ratios.push_back(corvel[i] / reference[i]);
+    state.counters["pair_ratio"] = median(ratios);
 }
 
 void BM_CorvelUpdateNothingToDo(benchmark::State& state) {
@@ -92,6 +144,7 @@ void BM_CorvelUpdateNothingToDo(benchmark::State& state) {
 
 BENCHMARK(BM_CorvelAdd)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CopyAndHashWithCoreutils)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_AddPaired)->Iterations(15)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CorvelUpdateNothingToDo)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -87,7 +87,7 @@ mode_t newFileMode() {
     return 0666 & ~mask;
 }
 
-void write(const std::filesystem::path& path, std::string_view bytes) {
+void write(const std::filesystem::path& path, std::string_view bytes, Flush flush) {
     const std::string name = path.filename().string();
     if (name.empty() || name == "." || name == "..")
         fail("write", path, EISDIR);
@@ -111,13 +111,15 @@ void write(const std::filesystem::path& path, std::string_view bytes) {
         fail("chmod", temporary.path(), errno);
     if (const int error = writeAll(fd.get(), bytes))
         fail("write", temporary.path(), error);
-    if (::fsync(fd.get()) != 0)
+    if (flush == Flush::durable && ::fsync(fd.get()) != 0)
         fail("fsync", temporary.path(), errno);
     if (fd.close() != 0)
         fail("close", temporary.path(), errno);
     if (::rename(temporary.path().c_str(), path.c_str()) != 0)
         fail("rename", path, errno);
     temporary.keep();
+    if (flush == Flush::cacheOnly)
+        return;
     // Some file systems cannot flush a directory; the rename stands either way.
     if (const auto failure =
             syncDirectory(directory, RegularFile::FinalLink::follow, {EINVAL, ENOTSUP, EROFS}))

@@ -75,7 +75,8 @@ void FileTransaction::stage(const fs::path& directory, const std::vector<FileCha
 
 std::vector<fs::path> FileTransaction::commit(const fs::path& directory,
                                               const std::vector<FileChange>& changes) {
-    Journal journal;
+    // The entries stay encoded: each step appends one and writes the list.
+    std::string entries;
     std::vector<fs::path> touched;
     for (std::size_t i = 0; i < changes.size(); ++i) {
         const FileChange& change = changes[i];
@@ -92,10 +93,13 @@ std::vector<fs::path> FileTransaction::commit(const fs::path& directory,
         const fs::path target = project.url(change.path);
         const bool exists = TransactionFiles::entryKind(target) != EntryKind::none;
         const std::string index = std::to_string(i);
-        journal.entries.push_back({change.path, change.action,
-                                   exists ? std::optional<std::string>("backup/" + index) : std::nullopt});
+        if (!entries.empty())
+            entries += ',';
+        entries +=
+            Journal::encodeEntry({change.path, change.action,
+                                  exists ? std::optional<std::string>("backup/" + index) : std::nullopt});
         reach(Point::journalWriting, i);
-        AtomicFile::write(directory / "journal.json", journal.encode());
+        AtomicFile::write(directory / "journal.json", Journal::encodeList(entries));
         reach(Point::journalWritten, i);
 
         if (exists) {

@@ -41,6 +41,10 @@ class FileTransaction {
 
         /// Compact JSON, every "/" written as "\/".
         std::string encode() const;
+        /// The text of one entry inside encode()'s list.
+        static std::string encodeEntry(const Entry& entry);
+        /// encode()'s text around `entries`, the encoded entries joined by ",".
+        static std::string encodeList(std::string_view entries);
         /// None when the bytes are not a journal.
         static std::optional<Journal> decode(std::string_view bytes);
 

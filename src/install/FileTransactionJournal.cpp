@@ -10,16 +10,28 @@
 
 namespace corvel {
 
+std::string FileTransaction::Journal::encodeEntry(const Entry& entry) {
+    JSONValue::Object member{{"path", entry.path}, {"action", std::string(rawValue(entry.action))}};
+    if (entry.backup)
+        member.emplace("backup", *entry.backup);
+    return RegistryJSON::encodeCompact(JSONValue(std::move(member)));
+}
+
+std::string FileTransaction::Journal::encodeList(std::string_view entries) {
+    // The text of an object whose one member, "entries", is the list.
+    std::string text;
+    text.reserve(entries.size() + 14);
+    return text.append("{\"entries\":[").append(entries).append("]}");
+}
+
 std::string FileTransaction::Journal::encode() const {
-    JSONValue::Array list;
-    list.reserve(entries.size());
+    std::string list;
     for (const Entry& entry : entries) {
-        JSONValue::Object member{{"path", entry.path}, {"action", std::string(rawValue(entry.action))}};
-        if (entry.backup)
-            member.emplace("backup", *entry.backup);
-        list.emplace_back(std::move(member));
+        if (!list.empty())
+            list += ',';
+        list += encodeEntry(entry);
     }
-    return RegistryJSON::encodeCompact(JSONValue::object({{"entries", std::move(list)}}));
+    return encodeList(list);
 }
 
 std::optional<FileTransaction::Journal> FileTransaction::Journal::decode(std::string_view bytes) {
