@@ -60,17 +60,25 @@ void FileTransaction::apply(const std::vector<FileChange>& changes) {
 
 void FileTransaction::stage(const fs::path& directory, const std::vector<FileChange>& changes,
                             bool createdRoot) {
+    // Every file is written before any is waited for, so that the disk can
+    // take them together; then one record of the whole change, made durable.
+    Journal record;
     for (std::size_t i = 0; i < changes.size(); ++i) {
+        record.entries.push_back({changes[i].path, changes[i].action, std::nullopt});
         if (changes[i].action != FileChange::Action::write)
             continue;
         TransactionFiles::writeNewFile(directory / "new" / std::to_string(i), changes[i].data.value_or(""));
         reach(Point::staged, i);
     }
+    for (std::size_t i = 0; i < changes.size(); ++i)
+        if (changes[i].action == FileChange::Action::write)
+            TransactionFiles::flushFile(directory / "new" / std::to_string(i));
     TransactionFiles::syncDirectory(directory / "new");
     TransactionFiles::syncDirectory(directory);
     TransactionFiles::syncDirectory(directory.parent_path());
     if (createdRoot)
         TransactionFiles::syncDirectory(project.root());
+    AtomicFile::write(directory / recordName, record.encode());
 }
 
 std::vector<fs::path> FileTransaction::commit(const fs::path& directory,
@@ -99,7 +107,10 @@ std::vector<fs::path> FileTransaction::commit(const fs::path& directory,
             Journal::encodeEntry({change.path, change.action,
                                   exists ? std::optional<std::string>("backup/" + index) : std::nullopt});
         reach(Point::journalWriting, i);
-        AtomicFile::write(directory / "journal.json", Journal::encodeList(entries));
+        // Not flushed: after a power loss, recovery tells from the record and
+        // the disk what the steps that the journal lost did.
+        AtomicFile::write(directory / "journal.json", Journal::encodeList(entries),
+                          AtomicFile::Flush::cacheOnly);
         reach(Point::journalWritten, i);
 
         if (exists) {
@@ -107,7 +118,7 @@ std::vector<fs::path> FileTransaction::commit(const fs::path& directory,
             reach(Point::backupMoved, i);
         }
         if (change.action == FileChange::Action::write) {
-            fs::create_directories(target.parent_path());
+            TransactionFiles::makeDirectories(target.parent_path(), touched);
             reach(Point::parentCreated, i);
             TransactionFiles::moveNoReplace(directory / "new" / index, target);
             reach(Point::contentMoved, i);
@@ -120,16 +131,18 @@ std::vector<fs::path> FileTransaction::commit(const fs::path& directory,
 }
 
 void FileTransaction::markDone(const fs::path& directory, const std::vector<fs::path>& touched) {
-    // Everything the steps moved reaches the disk before the journal goes:
-    // once it is gone, no recovery can undo the transaction.
+    // Everything the steps moved reaches the disk before the record goes:
+    // once it is gone, no recovery can undo the transaction. The journal goes
+    // first, durably, so that it never stands alone for a finished transaction.
     for (const auto& parent : touched)
         TransactionFiles::syncDirectory(parent);
     TransactionFiles::syncDirectory(directory / "backup");
-    const fs::path journal = directory / "journal.json";
-    if (::unlink(journal.c_str()) != 0)
-        throw fs::filesystem_error("cannot remove the journal", journal,
-                                   std::error_code(errno, std::generic_category()));
-    TransactionFiles::trySyncDirectory(directory);
+    for (const fs::path& file : {directory / "journal.json", directory / recordName}) {
+        if (::unlink(file.c_str()) != 0)
+            throw fs::filesystem_error("cannot remove", file,
+                                       std::error_code(errno, std::generic_category()));
+        TransactionFiles::syncDirectory(directory);
+    }
 }
 
 void FileTransaction::finish(const fs::path& directory, const std::vector<FileChange>& changes) {

@@ -4,8 +4,11 @@
 // committed by one journal rewrite and at most two renames (old file into
 // backup/, new content into place). On an error or a cancellation the journal
 // is replayed backwards; after the death of the process the next recover()
-// does the same. The journal is unlinked before anything else is cleaned up:
-// that unlink is the point from which the transaction counts as done.
+// does the same. Flushes are batched: the staged files together, then a
+// durable record of the whole change (changes.json), then the steps with no
+// flush, then every directory the steps changed. The journal and then the
+// record are unlinked before anything else is cleaned up: the record's unlink
+// is the point from which the transaction counts as done.
 
 #include <cstddef>
 #include <cstdint>
@@ -27,6 +30,10 @@ namespace corvel {
 class FileTransaction {
   public:
     static constexpr std::string_view stagingDirectoryName = ".corvel-staging";
+    /// In a transaction directory: every change of the transaction as a journal
+    /// entry without backups, written durably before the first step. While it
+    /// is there the transaction is unfinished; its removal is the commit point.
+    static constexpr std::string_view recordName = "changes.json";
 
     struct Journal {
         struct Entry {
@@ -65,7 +72,7 @@ class FileTransaction {
         parentCreated,  // the parent directories of path i exist
         contentMoved,   // new/<i> is at path i
         lastStep,       // every change is in place, the journal still there
-        journalRemoved, // journal.json unlinked: the transaction is done
+        journalRemoved, // journal.json and changes.json unlinked: the transaction is done
         cleaningUp,     // backup/ removed, the rest of the directory not yet
         restoring,      // roll-back: entry i about to be undone (a test may throw a filesystem_error here)
         restored,       // roll-back: entry i undone

@@ -66,6 +66,38 @@ void removeCreated(const fs::path& target) {
         fail("cannot remove", target);
 }
 
+// The journal of the changes in `record`, for a directory whose journal may
+// have lagged behind the steps (the journal was not flushed, the moves were):
+// the journal's own entry where there is one; else the step's backup, if it
+// was made; else, for a write whose staged file is gone, the file it put in
+// place; else a step that did nothing. Steps that did nothing after the last
+// one that did something are left out: they were never begun.
+FileTransaction::Journal completed(const FileTransaction::Journal& record,
+                                   const std::optional<FileTransaction::Journal>& journal,
+                                   const fs::path& staging) {
+    FileTransaction::Journal result;
+    const std::size_t journaled = journal ? std::min(journal->entries.size(), record.entries.size()) : 0;
+    std::size_t begun = journaled;
+    for (std::size_t k = 0; k < record.entries.size(); ++k) {
+        const std::string index = std::to_string(k);
+        const FileTransaction::Journal::Entry& intended = record.entries[k];
+        if (k < journaled) {
+            result.entries.push_back(journal->entries[k]);
+        } else if (TransactionFiles::entryKind(staging / "backup" / index) != EntryKind::none) {
+            result.entries.push_back({intended.path, intended.action, "backup/" + index});
+            begun = k + 1;
+        } else if (intended.action == FileChange::Action::write &&
+                   TransactionFiles::entryKind(staging / "new" / index) == EntryKind::none) {
+            result.entries.push_back({intended.path, FileChange::Action::write, std::nullopt});
+            begun = k + 1;
+        } else {
+            result.entries.push_back({intended.path, FileChange::Action::delete_, std::nullopt});
+        }
+    }
+    result.entries.resize(begun);
+    return result;
+}
+
 std::string quotedPath(std::string_view path) {
     return "\"" + RegistryText::clip(path, 120) + "\"";
 }
@@ -91,7 +123,16 @@ std::optional<std::string> FileTransaction::rollBack(const fs::path& staging, co
         if (TransactionFiles::entryKind(backups) == EntryKind::symlink)
             return "its backup folder is a symbolic link";
 
-        const auto journal = readJournal(staging / "journal.json");
+        auto journal = readJournal(staging / "journal.json");
+        const fs::path recordFile = staging / recordName;
+        if (const auto record = readJournal(recordFile)) {
+            // The whole journal goes to disk before any step is undone, so
+            // that a roll-back cut short is taken up from the same entries.
+            Journal whole = completed(*record, journal, staging);
+            if (!journal || whole != *journal)
+                AtomicFile::write(staging / "journal.json", whole.encode());
+            journal = std::move(whole);
+        }
         std::vector<fs::path> touched;
         std::vector<std::size_t> undone;
         const std::size_t count = journal ? journal->entries.size() : 0;
@@ -146,10 +187,12 @@ std::optional<std::string> FileTransaction::rollBack(const fs::path& staging, co
             AtomicFile::write(staging / "journal.json", rest.encode());
             return failure;
         }
-        const fs::path journalFile = staging / "journal.json";
-        if (::unlink(journalFile.c_str()) != 0 && errno != ENOENT)
-            return "it could not be removed (" + std::error_code(errno, std::generic_category()).message() +
-                   ")";
+        // The record goes first: without the journal it would read the old
+        // files put back as files the steps wrote.
+        for (const fs::path& file : {recordFile, staging / "journal.json"})
+            if (::unlink(file.c_str()) != 0 && errno != ENOENT)
+                return "it could not be removed (" +
+                       std::error_code(errno, std::generic_category()).message() + ")";
         TransactionFiles::trySyncDirectory(staging);
         std::error_code error;
         fs::remove_all(staging, error);

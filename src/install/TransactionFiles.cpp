@@ -6,6 +6,7 @@
 
 #include <openssl/rand.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <stdexcept>
@@ -55,10 +56,31 @@ void writeNewFile(const fs::path& path, std::string_view bytes) {
         fail("cannot create file", path, errno);
     if (const int error = writeAll(file.get(), bytes))
         fail("cannot write file", path, error);
-    if (::fdatasync(file.get()) != 0)
-        fail("cannot flush file", path, errno);
+    // Only a hint to start the write-back early; flushFile checks the outcome.
+    ::sync_file_range(file.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
     if (file.close() != 0)
         fail("cannot close file", path, errno);
+}
+
+void flushFile(const fs::path& path) {
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (file.get() < 0)
+        fail("cannot open file", path, errno);
+    if (::fdatasync(file.get()) != 0)
+        fail("cannot flush file", path, errno);
+}
+
+void makeDirectories(const fs::path& directory, std::vector<fs::path>& changed) {
+    std::vector<fs::path> missing;
+    for (fs::path at = directory; entryKind(at) != EntryKind::directory; at = at.parent_path()) {
+        if (!at.has_relative_path())
+            break;
+        missing.push_back(at);
+    }
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it)
+        if (makeDirectory(*it) &&
+            std::find(changed.begin(), changed.end(), it->parent_path()) == changed.end())
+            changed.push_back(it->parent_path());
 }
 
 void moveNoReplace(const fs::path& from, const fs::path& to) {

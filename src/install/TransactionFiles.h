@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace corvel::TransactionFiles {
 
@@ -19,8 +20,16 @@ EntryKind entryKind(const std::filesystem::path& path);
 /// directory is already there; anything else there is an error.
 bool makeDirectory(const std::filesystem::path& path);
 
-/// Writes a file that must not exist yet, whole, and flushes its data to disk.
+/// Writes a file that must not exist yet, whole, and starts writing its data to
+/// disk without waiting; `flushFile` waits for it.
 void writeNewFile(const std::filesystem::path& path, std::string_view bytes);
+
+/// Flushes the data of a regular file (not a link) to disk.
+void flushFile(const std::filesystem::path& path);
+
+/// Creates `directory` and every missing directory above it, and adds the
+/// parent of each directory it creates to `changed` (unless listed already).
+void makeDirectories(const std::filesystem::path& directory, std::vector<std::filesystem::path>& changed);
 
 /// Renames `from` to `to`; fails when anything exists at `to`, never replaces it.
 void moveNoReplace(const std::filesystem::path& from, const std::filesystem::path& to);
