@@ -13,6 +13,8 @@
 
 #include "ChildProcess.h"
 #include "CommandFixture.h"
+#include "install/FileTransaction.h"
+#include "support/TestSupport.h"
 
 namespace corvel {
 namespace {
@@ -112,6 +114,71 @@ TEST(BinaryCrash, EveryRenameAndUnlinkOfAnAddAndAnUpdate) {
     EXPECT_NE(afterUpdate.count(test::kit("Button/Style.swift.orig")), 0u);
     EXPECT_GT(sweep(f, installed, update, "CORVEL_CRASH_RENAME", beforeUpdate, afterUpdate), 10);
     EXPECT_GT(sweep(f, installed, update, "CORVEL_CRASH_UNLINK", beforeUpdate, afterUpdate), 1);
+}
+
+// Kills `arguments` at its 1st, 2nd, … rename; whenever the commit had begun,
+// cuts the journal back by one to three entries (or removes it), as a power
+// loss could leave it when the moves reached the disk and the journal did not.
+// The next command must put back exactly the old state. Returns the cuts made.
+int powerLossSweep(const test::CommandFixture& f, const fs::path& pristine,
+                   const std::vector<std::string>& arguments, const Snapshot& before) {
+    const fs::path scratch = f.temp / "scratch";
+    fs::create_directories(scratch);
+    int cuts = 0;
+    for (int n = 1; n <= 300; ++n) {
+        replaceProject(f, pristine);
+        auto crashing = environment(f);
+        crashing["LD_PRELOAD"] = CORVEL_CRASH_PRELOAD;
+        crashing["ASAN_OPTIONS"] = "verify_asan_link_order=0:detect_leaks=0";
+        crashing["CORVEL_CRASH_RENAME"] = std::to_string(n);
+        if (test::runBinary(arguments, f.project, crashing, scratch).signal == 0)
+            return cuts;
+        fs::path journal;
+        for (const auto& entry : fs::directory_iterator(f.project / ".corvel-staging"))
+            if (fs::exists(entry.path() / "changes.json") && fs::exists(entry.path() / "journal.json"))
+                journal = entry.path() / "journal.json";
+        if (journal.empty())
+            continue; // not committing: the plain crash sweep covers it
+        auto entries = FileTransaction::Journal::decode(test::readFile(journal));
+        if (!entries) {
+            ADD_FAILURE() << "rename " << n << ": the journal does not read";
+            return cuts;
+        }
+        const std::size_t cut = std::min<std::size_t>(entries->entries.size(), 1 + n % 3);
+        entries->entries.resize(entries->entries.size() - cut);
+        if (entries->entries.empty() && n % 2 == 0)
+            fs::remove(journal);
+        else
+            test::writeFile(journal, entries->encode());
+        ++cuts;
+
+        const test::ProcessResult next =
+            test::runBinary({"add", "velin-card", "--dry-run"}, f.project, environment(f), scratch);
+        EXPECT_EQ(next.exitCode, 0) << "rename " << n << ": " << next.standardError;
+        EXPECT_EQ(next.standardOutput.rfind(kRecovered, 0), 0u) << "rename " << n;
+        EXPECT_EQ(test::snapshot(f.project), before) << "rename " << n << ", journal cut by " << cut;
+    }
+    ADD_FAILURE() << "no run got through";
+    return cuts;
+}
+
+TEST(BinaryCrash, PowerLossWithAJournalBehindTheMovesRestoresTheOldState) {
+    test::CommandFixture f;
+    publish(f, "1.0.0");
+    ASSERT_EQ(f.run({"init", "--registry", "../registry"}).exitCode, 0);
+    const fs::path initialised = f.temp / "initialised";
+    fs::copy(f.project, initialised, fs::copy_options::recursive);
+    const std::vector<std::string> add = {"add", "velin-button", "velin-card"};
+    EXPECT_GT(powerLossSweep(f, initialised, add, test::snapshot(initialised)), 5);
+
+    // An update replaces files, so that the steps leave backups behind.
+    replaceProject(f, initialised);
+    ASSERT_EQ(f.run(add).exitCode, 0);
+    publish(f, "1.1.0");
+    f.write(test::kit("Button/Style.swift"), "struct Style { /* mine */ }\n");
+    const fs::path installed = f.temp / "installed";
+    fs::copy(f.project, installed, fs::copy_options::recursive);
+    EXPECT_GT(powerLossSweep(f, installed, {"update", "--overwrite"}, test::snapshot(installed)), 5);
 }
 
 // In the child: a mount namespace of its own where the project is read-only.
