@@ -13,7 +13,6 @@
 #include "commands/Commands.h"
 #include "install/FileTransaction.h"
 #include "install/InstallPlanner.h"
-#include "install/ProjectDirectoryLock.h"
 
 namespace corvel::Commands {
 namespace {
@@ -93,9 +92,9 @@ CommandOutput add(const CommandContext& context, bool update) {
     const ParsedArguments& arguments = context.arguments;
     const Project& project = context.project;
 
-    // A second add, update or other mutating command on this project waits here.
-    const ProjectDirectoryLock held = ProjectDirectoryLock::acquire(project, context.cancellation);
-    const int64_t recovered = FileTransaction::recover(project);
+    // Held to the end of the transaction.
+    const CommandSteps::Recovery recovery = CommandSteps::lockAndRecover(context);
+    const int64_t recovered = recovery.recovered;
     const ProjectConfig config = project.loadConfig();
     const RegistryClient client = context.client(config.registry, config.publicKey);
     const ProjectLock current = CommandSteps::readLock(context, client.identity(), UnreadableLock::refuse);

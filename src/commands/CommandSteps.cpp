@@ -2,9 +2,16 @@
 
 #include <filesystem>
 
+#include "install/FileTransaction.h"
 #include "registry/UnicodeText.h"
 
 namespace corvel::CommandSteps {
+
+Recovery lockAndRecover(const CommandContext& context) {
+    ProjectDirectoryLock held = ProjectDirectoryLock::acquire(context.project, context.cancellation);
+    const std::int64_t recovered = FileTransaction::recover(context.project);
+    return Recovery{std::move(held), recovered};
+}
 
 ProjectLock readLock(const CommandContext& context, const std::string& registry, UnreadableLock unreadable) {
     try {

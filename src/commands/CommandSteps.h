@@ -1,6 +1,7 @@
 #pragma once
-// The steps and text conventions the commands share: reading the lock, the
-// line about rolled-back transactions, fixed-width columns, plural endings and
+// The steps and text conventions the commands share: taking the project's lock
+// and rolling back interrupted runs, reading the lock file, the line about
+// rolled-back transactions, fixed-width columns, plural endings and
 // the usage errors a command raises itself.
 
 #include <cstdint>
@@ -11,11 +12,24 @@
 #include "cli/CLIError.h"
 #include "cli/ProjectLock.h"
 #include "client/CommandContext.h"
+#include "install/ProjectDirectoryLock.h"
 
 namespace corvel::CommandSteps {
 
 /// The last line of every dry-run report, after an empty line.
 inline constexpr std::string_view dryRunLine = "\nDry run: nothing was changed.\n";
+
+/// The project's exclusive lock, and how many interrupted transactions were
+/// rolled back once it was held.
+struct Recovery {
+    ProjectDirectoryLock held;
+    std::int64_t recovered;
+};
+
+/// The first step of a command that changes the project: waits for the
+/// project's lock (a second mutating command waits here), then rolls back what
+/// interrupted runs left. The caller keeps `held` to the end of its transaction.
+Recovery lockAndRecover(const CommandContext& context);
 
 /// corvel.lock.json read, decoded and validated; nothing there (or a directory
 /// there) is the empty lock of `registry`. A file that exists but cannot be

@@ -5,7 +5,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <functional>
 #include <future>
 #include <thread>
 
@@ -32,21 +31,12 @@ struct Installed : test::CommandFixture {
     }
 };
 
-struct Refusal {
-    const char* name;
-    std::function<void(const test::CommandFixture&)> prepare;
-    std::vector<std::string> arguments;
-    int exitCode;
-    std::string standardOutput;
-    std::string standardError;
-};
-
 TEST(AddCommand, EarlyEndsAndRefusalsChangeNothing) {
     const auto nothing = [](const test::CommandFixture&) {};
     const auto lockText = [](const std::string& text) {
         return [text](const test::CommandFixture& f) { f.write("corvel.lock.json", text); };
     };
-    const Refusal cases[] = {
+    const test::Refusal cases[] = {
         {"update without a lock", nothing, {"update"}, 0, "Nothing is installed.\n", ""},
         {"update of dependencies only",
          lockText("{\"schemaVersion\":1,\"registry\":\"x\",\"themes\":[],\"items\":[{\"id\":\"velin-core\","
@@ -120,26 +110,7 @@ TEST(AddCommand, EarlyEndsAndRefusalsChangeNothing) {
     };
     for (const auto& c : cases) {
         Installed f;
-        c.prepare(f);
-        // A leftover of an interrupted run is rolled back whatever happens next.
-        FileTransaction leftover{Project(f.project)};
-        leftover.abandonAfterChanges = 1;
-        leftover.apply({FileChange::write("stray.txt", "x"), FileChange::write("other.txt", "y")});
-        ASSERT_TRUE(fs::exists(f.project / "stray.txt"));
-        const auto before = test::snapshot(f.project);
-
-        const CLIOutcome outcome = f.run(c.arguments);
-        EXPECT_EQ(outcome.exitCode, c.exitCode) << c.name << ": " << outcome.standardError;
-        EXPECT_EQ(outcome.standardOutput, c.standardOutput) << c.name;
-        if (!c.standardError.empty()) {
-            EXPECT_EQ(outcome.standardError, c.standardError) << c.name;
-        }
-        auto expected = before;
-        expected.erase("stray.txt");
-        for (auto it = expected.begin(); it != expected.end();) {
-            it = it->first.rfind(".corvel-staging", 0) == 0 ? expected.erase(it) : std::next(it);
-        }
-        EXPECT_EQ(test::snapshot(f.project), expected) << c.name;
+        test::expectRefusal(f, c);
     }
 }
 
