@@ -92,9 +92,7 @@ CommandOutput add(const CommandContext& context, bool update) {
     const ParsedArguments& arguments = context.arguments;
     const Project& project = context.project;
 
-    // Held to the end of the transaction.
     const CommandSteps::Recovery recovery = CommandSteps::lockAndRecover(context);
-    const int64_t recovered = recovery.recovered;
     const ProjectConfig config = project.loadConfig();
     const RegistryClient client = context.client(config.registry, config.publicKey);
     const ProjectLock current = CommandSteps::readLock(context, client.identity(), UnreadableLock::refuse);
@@ -118,7 +116,7 @@ CommandOutput add(const CommandContext& context, bool update) {
         planner.plan(chosen, version, current, InstallOptions(overwrite, writeIncoming, !update));
 
     const bool dryRun = arguments.flag("dry-run");
-    std::string text = CommandSteps::recoveryLine(recovered) + describe(plan);
+    std::string text = CommandSteps::recoveryLine(recovery.recovered) + describe(plan);
     if (!client.isAuthenticated() && !dryRun && !plan.isNoOp())
         text += kUnauthenticatedNote;
     JSONValue::Object json = {

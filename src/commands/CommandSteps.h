@@ -1,6 +1,6 @@
 #pragma once
-// The steps and text conventions the commands share: taking the project's lock
-// and rolling back interrupted runs, reading the lock file, the line about
+// The steps and text conventions the commands share: taking the project and
+// rolling back interrupted transactions, reading the lock, the line about
 // rolled-back transactions, fixed-width columns, plural endings and
 // the usage errors a command raises itself.
 
@@ -19,16 +19,17 @@ namespace corvel::CommandSteps {
 /// The last line of every dry-run report, after an empty line.
 inline constexpr std::string_view dryRunLine = "\nDry run: nothing was changed.\n";
 
-/// The project's exclusive lock, and how many interrupted transactions were
-/// rolled back once it was held.
+/// The first step of every command that changes the project.
 struct Recovery {
+    /// Keeps other mutating commands off the project until the command ends.
     ProjectDirectoryLock held;
+    /// Interrupted transactions rolled back completely.
     std::int64_t recovered;
 };
 
-/// The first step of a command that changes the project: waits for the
-/// project's lock (a second mutating command waits here), then rolls back what
-/// interrupted runs left. The caller keeps `held` to the end of its transaction.
+/// Waits for the project's lock, then rolls back what interrupted runs left in
+/// the staging area. Throws "recovery_incomplete" (exit 1) when a leftover
+/// could not be rolled back: nothing may be planned on a half-restored tree.
 Recovery lockAndRecover(const CommandContext& context);
 
 /// corvel.lock.json read, decoded and validated; nothing there (or a directory
