@@ -181,10 +181,12 @@ CommandOutput remove(const CommandContext& context) {
         {"dryRun", dryRun},
     });
     if (dryRun)
-        return CommandOutput(std::move(text) + std::string(CommandSteps::dryRunLine), json, ExitCode::success);
+        return CommandOutput(std::move(text) + std::string(CommandSteps::dryRunLine), json,
+                             ExitCode::success);
 
     // The lock goes last, even when nothing is deleted: the components always leave it.
-    decisions.changes.push_back(FileChange::write(std::string(ProjectLock::fileName), RegistryJSON::encode(lock)));
+    decisions.changes.push_back(
+        FileChange::write(std::string(ProjectLock::fileName), RegistryJSON::encode(lock)));
     FileTransaction transaction(project);
     transaction.failAfterChanges = context.failAfterChanges;
     transaction.cancellation = context.cancellation;

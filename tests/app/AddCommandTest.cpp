@@ -207,11 +207,10 @@ TEST(AddCommand, LeftoverThatCannotBeRolledBackStopsTheCommandBeforeAnythingElse
         "\" could not be rolled back: a directory is in the way at \"" + button +
         "\".\nhint: Make the project writable, or move what stands in the way, then run "
         "the command again.\n";
-    for (const auto& arguments : std::vector<std::vector<std::string>>{
-             {"update", "--dry-run"},
-             {"add", "velin-button", "--dry-run"},
-             {"add", "velin-button"},
-             {"remove", "velin-button"}}) {
+    for (const auto& arguments : std::vector<std::vector<std::string>>{{"update", "--dry-run"},
+                                                                       {"add", "velin-button", "--dry-run"},
+                                                                       {"add", "velin-button"},
+                                                                       {"remove", "velin-button"}}) {
         const CLIOutcome outcome = f.run(arguments);
         EXPECT_EQ(outcome.exitCode, 1) << arguments[0];
         EXPECT_EQ(outcome.standardOutput, "");

@@ -33,11 +33,12 @@ std::string deleteLine(const std::string& file) {
 struct Installed : test::CommandFixture {
     Installed() {
         publish("1.0.0",
-                {test::component("velin-core",
-                                 {{"Core/Tokens.swift", "let a = 1\n"}, {"Core/Resources/en.strings", "ok\n"}}),
-                 test::component("velin-button",
-                                 {{"Button/Button.swift", "struct B {}\n"}, {"Button/Style.swift", "struct S {}\n"}},
-                                 {"velin-core"}),
+                {test::component("velin-core", {{"Core/Tokens.swift", "let a = 1\n"},
+                                                {"Core/Resources/en.strings", "ok\n"}}),
+                 test::component(
+                     "velin-button",
+                     {{"Button/Button.swift", "struct B {}\n"}, {"Button/Style.swift", "struct S {}\n"}},
+                     {"velin-core"}),
                  test::component("velin-form", {{"Form/Form.swift", "struct F {}\n"}}, {"velin-button"}),
                  test::component("velin-card", {{"Card/Card.swift", "struct C {}\n"}}, {"velin-core"})});
         EXPECT_EQ(run({"init", "--registry", "../registry"}).exitCode, 0);
@@ -90,11 +91,12 @@ TEST(RemoveCommand, TextAndJsonReportsAndTheFoldersLeftEmpty) {
               CLI::encode(JSONValue::object(
                   {{"command", "remove"},
                    {"ok", true},
-                   {"result", JSONValue::object({{"deleted", JSONValue::strings({kit("Card/Card.swift")})},
-                                                 {"dryRun", false},
-                                                 {"kept", JSONValue::strings({kit("Core/Tokens.swift")})},
-                                                 {"missing", JSONValue::strings({kit("Core/Resources/en.strings")})},
-                                                 {"removed", JSONValue::strings({"velin-card", "velin-core"})}})}})));
+                   {"result",
+                    JSONValue::object({{"deleted", JSONValue::strings({kit("Card/Card.swift")})},
+                                       {"dryRun", false},
+                                       {"kept", JSONValue::strings({kit("Core/Tokens.swift")})},
+                                       {"missing", JSONValue::strings({kit("Core/Resources/en.strings")})},
+                                       {"removed", JSONValue::strings({"velin-card", "velin-core"})}})}})));
     EXPECT_TRUE(f.lock().items.empty());
     EXPECT_EQ(f.read(kit("Core/Tokens.swift")), "let a = 2\n");
     EXPECT_FALSE(fs::exists(f.project / kit("Card")));
@@ -108,14 +110,30 @@ TEST(RemoveCommand, RefusalsChangeNothing) {
     };
     const std::string dependents = "\nhint: Remove those first, or use --force.\n";
     const test::Refusal cases[] = {
-        {"not installed", nothing, {"remove", "velin-card", "velin-slider"}, 6, "",
+        {"not installed",
+         nothing,
+         {"remove", "velin-card", "velin-slider"},
+         6,
+         "",
          "error: \"velin-slider\" is not installed.\n"},
-        {"invalid identifier", nothing, {"remove", "velin-card", "Velin_Card"}, 2, "",
+        {"invalid identifier",
+         nothing,
+         {"remove", "velin-card", "Velin_Card"},
+         2,
+         "",
          "error: \"Velin_Card\" is not a valid identifier (lower-case letters, digits and single hyphens, at "
          "most 64 characters).\n"},
-        {"needed directly and through another", nothing, {"remove", "velin-core", "velin-button"}, 3, "",
+        {"needed directly and through another",
+         nothing,
+         {"remove", "velin-core", "velin-button"},
+         3,
+         "",
          "error: \"velin-core\" is needed by: velin-card, velin-form. Nothing was changed." + dependents},
-        {"needed, with --prune", nothing, {"remove", "velin-button", "--prune", "--dry-run"}, 3, "",
+        {"needed, with --prune",
+         nothing,
+         {"remove", "velin-button", "--prune", "--dry-run"},
+         3,
+         "",
          "error: \"velin-button\" is needed by: velin-form. Nothing was changed." + dependents},
         {"a directory in the way",
          [](const test::CommandFixture& f) {
@@ -123,22 +141,38 @@ TEST(RemoveCommand, RefusalsChangeNothing) {
              fs::create_directories(f.project / kit("Card/Card.swift"));
              f.write(kit("Card/Card.swift/inside"), "x");
          },
-         {"remove", "velin-card"}, 7, "",
+         {"remove", "velin-card"},
+         7,
+         "",
          "error: Unsafe path \"" + kit("Card/Card.swift") + "\": a directory is in the way.\n"},
         {"a symbolic link on the way",
          [](const test::CommandFixture& f) {
              fs::rename(f.project / kit("Card"), f.project / "Elsewhere");
              fs::create_directory_symlink("../../../Elsewhere", f.project / kit("Card"));
          },
-         {"remove", "velin-card", "--force"}, 7, "",
+         {"remove", "velin-card", "--force"},
+         7,
+         "",
          "error: Unsafe path \"" + kit("Card/Card.swift") + "\": \"Card\" is a symbolic link.\n"},
         {"lock that is not JSON", write("corvel.lock.json", "{"), {"remove", "velin-card"}, 7, "", ""},
-        {"no lock", [](const test::CommandFixture& f) { fs::remove(f.project / "corvel.lock.json"); },
-         {"remove", "velin-card"}, 6, "", "error: \"velin-card\" is not installed.\n"},
-        {"no configuration", [](const test::CommandFixture& f) { fs::remove(f.project / "corvel.json"); },
-         {"remove", "velin-card"}, 6, "", ""},
-        {"dry run", nothing, {"remove", "velin-card", "--dry-run"}, 0,
-         removeLine("velin-card") + deleteLine("Card/Card.swift") + kDryRun, ""},
+        {"no lock",
+         [](const test::CommandFixture& f) { fs::remove(f.project / "corvel.lock.json"); },
+         {"remove", "velin-card"},
+         6,
+         "",
+         "error: \"velin-card\" is not installed.\n"},
+        {"no configuration",
+         [](const test::CommandFixture& f) { fs::remove(f.project / "corvel.json"); },
+         {"remove", "velin-card"},
+         6,
+         "",
+         ""},
+        {"dry run",
+         nothing,
+         {"remove", "velin-card", "--dry-run"},
+         0,
+         removeLine("velin-card") + deleteLine("Card/Card.swift") + kDryRun,
+         ""},
     };
     for (const auto& c : cases) {
         Installed f;
@@ -152,9 +186,9 @@ TEST(RemoveCommand, DependentsForceAndPrune) {
         Installed f;
         const CLIOutcome outcome = f.run({"remove", "velin-button", "velin-form", "--prune"});
         ASSERT_EQ(outcome.exitCode, 0) << outcome.standardError;
-        EXPECT_EQ(outcome.standardOutput, removeLine("velin-button") + removeLine("velin-form") +
-                                              deleteLine("Button/Button.swift") + deleteLine("Button/Style.swift") +
-                                              deleteLine("Form/Form.swift") + kDone);
+        EXPECT_EQ(outcome.standardOutput,
+                  removeLine("velin-button") + removeLine("velin-form") + deleteLine("Button/Button.swift") +
+                      deleteLine("Button/Style.swift") + deleteLine("Form/Form.swift") + kDone);
         EXPECT_EQ(f.lockedIds(), (std::vector<std::string>{"velin-card", "velin-core"}));
     }
     {
@@ -193,8 +227,8 @@ TEST(RemoveCommand, EveryFileChangedStillTakesTheComponentsOutOfTheLock) {
     const CLIOutcome outcome = f.run({"remove", "velin-form", "velin-button"});
     ASSERT_EQ(outcome.exitCode, 0) << outcome.standardError;
     EXPECT_EQ(outcome.standardOutput, removeLine("velin-form") + removeLine("velin-button") + kKept + "  " +
-                                          kit("Form/Form.swift") + "\n  " + kit("Button/Button.swift") + "\n  " +
-                                          kit("Button/Style.swift") + "\n" + kDone);
+                                          kit("Form/Form.swift") + "\n  " + kit("Button/Button.swift") +
+                                          "\n  " + kit("Button/Style.swift") + "\n" + kDone);
     EXPECT_EQ(f.lockedIds(), (std::vector<std::string>{"velin-card", "velin-core"}));
     for (const char* file : {"Form/Form.swift", "Button/Button.swift", "Button/Style.swift"})
         EXPECT_EQ(f.read(kit(file)), "// mine\n");
@@ -224,8 +258,8 @@ TEST(RemoveCommand, AnIdListedTwiceInTheLockIsOneComponent) {
     // Both entries go; each file is looked at once, in lock order.
     outcome = f.run({"remove", "velin-card"});
     ASSERT_EQ(outcome.exitCode, 0) << outcome.standardError;
-    EXPECT_EQ(outcome.standardOutput, removeLine("velin-card") + deleteLine("Card/Card.swift") + kKept + "  " +
-                                          kit("Form/Form.swift") + "\n" + kDone);
+    EXPECT_EQ(outcome.standardOutput, removeLine("velin-card") + deleteLine("Card/Card.swift") + kKept +
+                                          "  " + kit("Form/Form.swift") + "\n" + kDone);
     EXPECT_EQ(f.lockedIds(), (std::vector<std::string>{"velin-button", "velin-core", "velin-form"}));
     EXPECT_EQ(f.read(kit("Form/Form.swift")), "// mine\n");
 }
