@@ -47,6 +47,7 @@ private:
 class RegexSearch {
 public:
     RegexSearch(const RegexPattern& pattern, std::string_view subject);
+    RegexSearch(RegexPattern&& pattern, std::string_view subject) = delete; // it would outlive the pattern
     ~RegexSearch();
     RegexSearch(const RegexSearch&) = delete;
     RegexSearch& operator=(const RegexSearch&) = delete;
