@@ -58,8 +58,8 @@ private:
         }
         if (at(i_, '/') && at(i_ + 1, '/')) return blanks(2, State::lineComment);
         // Everything up to the next quote or slash is code, copied as it is.
-        std::size_t end = text_.find_first_of("\"/", i_ + 1);
-        if (end == std::string_view::npos) end = text_.size();
+        std::size_t end = i_ + 1;
+        while (end < text_.size() && text_[end] != '"' && text_[end] != '/') ++end;
         keep(end - i_, State::code);
     }
 
@@ -115,8 +115,8 @@ private:
 } // namespace
 
 std::string strippingCommentsAndStrings(std::string_view source) {
-    const std::string text = UnicodeText::repair(source);
-    return Blanker(text).run();
+    if (UnicodeText::isValid(source)) return Blanker(source).run();
+    return Blanker(UnicodeText::repair(source)).run();
 }
 
 } // namespace corvel::SwiftSourceScanner
