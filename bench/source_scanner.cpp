@@ -13,11 +13,16 @@ namespace {
 // One view of a component file; `i` makes its names distinct.
 std::string chunk(int i) {
     const std::string n = std::to_string(i);
-    return "/// A badge that shows a count (" + n + ").\n"
+    return "/// A badge that shows a count (" + n +
+           ").\n"
            "///\n"
-           "/// Use it on any view: `content.velinBadge" + n + "(3)`.\n"
+           "/// Use it on any view: `content.velinBadge" +
+           n +
+           "(3)`.\n"
            "@MainActor\n"
-           "public struct VelinBadge" + n + ": View {\n"
+           "public struct VelinBadge" +
+           n +
+           ": View {\n"
            "    @Environment(\\.velinTheme) private var theme\n"
            "    let count: Int\n"
            "    private let label = \"Badge \\(count) // not a comment\"\n"
@@ -31,17 +36,27 @@ std::string chunk(int i) {
            "    }\n"
            "}\n"
            "\n"
-           "enum BadgeStyle" + n + " { case plain, prominent }\n"
-           "private struct BadgeModifier" + n + ": ViewModifier {\n"
+           "enum BadgeStyle" +
+           n +
+           " { case plain, prominent }\n"
+           "private struct BadgeModifier" +
+           n +
+           ": ViewModifier {\n"
            "    let count: Int\n"
-           "    func body(content: Content) -> some View { content.overlay(VelinBadge" + n + "(count: count)) }\n"
+           "    func body(content: Content) -> some View { content.overlay(VelinBadge" +
+           n +
+           "(count: count)) }\n"
            "}\n"
            "\n"
            "public extension View {\n"
-           "    func velinBadge" + n + "(_ count: Int) -> some View { modifier(BadgeModifier" + n + "(count: count)) }\n"
+           "    func velinBadge" +
+           n + "(_ count: Int) -> some View { modifier(BadgeModifier" + n +
+           "(count: count)) }\n"
            "}\n"
            "\n"
-           "let help" + n + " = \"\"\"\n"
+           "let help" +
+           n +
+           " = \"\"\"\n"
            "    A badge shows how many items are new.\n"
            "    \"\"\"\n\n";
 }
@@ -49,7 +64,8 @@ std::string chunk(int i) {
 const std::string& source() {
     static const std::string text = [] {
         std::string out = "import SwiftUI\n@_exported import VelinCore\nimport VelinTheme\n\n";
-        for (int i = 0; out.size() < (1u << 20); ++i) out += chunk(i);
+        for (int i = 0; out.size() < (1u << 20); ++i)
+            out += chunk(i);
         return out;
     }();
     return text;
@@ -64,13 +80,19 @@ template <class Scan> void run(benchmark::State& state, Scan scan) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
 }
 
-void BM_Blank(benchmark::State& state) { run(state, corvel::SwiftSourceScanner::strippingCommentsAndStrings); }
+void BM_Blank(benchmark::State& state) {
+    run(state, corvel::SwiftSourceScanner::strippingCommentsAndStrings);
+}
 BENCHMARK(BM_Blank)->Unit(benchmark::kMillisecond);
 
-void BM_DeclaredSymbols(benchmark::State& state) { run(state, corvel::SwiftSourceScanner::declaredSymbols); }
+void BM_DeclaredSymbols(benchmark::State& state) {
+    run(state, corvel::SwiftSourceScanner::declaredSymbols);
+}
 BENCHMARK(BM_DeclaredSymbols)->Unit(benchmark::kMillisecond);
 
-void BM_PublicTypes(benchmark::State& state) { run(state, corvel::SwiftSourceScanner::publicTypes); }
+void BM_PublicTypes(benchmark::State& state) {
+    run(state, corvel::SwiftSourceScanner::publicTypes);
+}
 BENCHMARK(BM_PublicTypes)->Unit(benchmark::kMillisecond);
 
 void BM_ReferencedIdentifiers(benchmark::State& state) {
@@ -78,12 +100,15 @@ void BM_ReferencedIdentifiers(benchmark::State& state) {
 }
 BENCHMARK(BM_ReferencedIdentifiers)->Unit(benchmark::kMillisecond);
 
-void BM_Imports(benchmark::State& state) { run(state, corvel::SwiftSourceScanner::imports); }
+void BM_Imports(benchmark::State& state) {
+    run(state, corvel::SwiftSourceScanner::imports);
+}
 BENCHMARK(BM_Imports)->Unit(benchmark::kMillisecond);
 
 void BM_ForSourceMode(benchmark::State& state) {
     const std::set<std::string> modules{"VelinCore", "VelinTheme"};
-    run(state, [&](const std::string& text) { return corvel::SourceTransform::forSourceMode(text, modules); });
+    run(state,
+        [&](const std::string& text) { return corvel::SourceTransform::forSourceMode(text, modules); });
 }
 BENCHMARK(BM_ForSourceMode)->Unit(benchmark::kMillisecond);
 

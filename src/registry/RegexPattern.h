@@ -5,7 +5,8 @@
 // Subjects that are not valid UTF-8 are searched too: an ill-formed sequence
 // never matches anything. Each pattern is JIT-compiled when the platform
 // allows it, and every search is bounded by match, depth and heap limits, so
-// a search over any input ends in bounded time without exhausting a stack.
+// a search over any input ends in bounded time without exhausting a stack; a
+// search that reaches a limit ends as failed.
 //
 // A pattern is immutable once built and may be searched from any number of
 // threads at once: build each one once (a function-local static) and make a
@@ -24,7 +25,7 @@ struct pcre2_real_jit_stack_8;
 namespace corvel {
 
 class RegexPattern {
-public:
+  public:
     enum class Anchoring {
         anywhere,     ///< matches are searched for anywhere in the subject
         wholeSubject, ///< only a match of the whole subject counts
@@ -37,15 +38,16 @@ public:
     RegexPattern(const RegexPattern&) = delete;
     RegexPattern& operator=(const RegexPattern&) = delete;
 
-private:
+  private:
     friend class RegexSearch;
     pcre2_real_code_8* code_;
+    bool jit_ = false;
 };
 
 /// One search of a pattern through a subject: its non-overlapping matches from
 /// left to right. The subject must outlive the search.
 class RegexSearch {
-public:
+  public:
     RegexSearch(const RegexPattern& pattern, std::string_view subject);
     RegexSearch(RegexPattern&& pattern, std::string_view subject) = delete; // it would outlive the pattern
     ~RegexSearch();
@@ -65,7 +67,7 @@ public:
     /// Starts over from the beginning of another subject, keeping the buffers.
     void restart(std::string_view subject);
 
-private:
+  private:
     const RegexPattern& pattern_;
     std::string_view subject_;
     std::size_t offset_ = 0;

@@ -6,8 +6,9 @@ namespace {
 
 // A whole line that is only an import: group 1 is the module.
 const RegexPattern& importOnlyLine() {
-    static const RegexPattern pattern(R"re([ \t]*(?:@_exported\s+)?import\s+([A-Za-z_][A-Za-z0-9_]*)[ \t]*\r?)re",
-                                      RegexPattern::Anchoring::wholeSubject);
+    static const RegexPattern pattern(
+        R"re([ \t]*(?:@_exported\s+)?import\s+([A-Za-z_][A-Za-z0-9_]*)[ \t]*\r?)re",
+        RegexPattern::Anchoring::wholeSubject);
     return pattern;
 }
 
@@ -25,11 +26,13 @@ std::string forSourceMode(std::string_view source, const std::set<std::string>& 
         search.restart(line);
         const bool dropped = search.next() && moduleNames.count(std::string(search.group(1))) > 0;
         if (!dropped) {
-            if (!first) out.push_back('\n');
+            if (!first)
+                out.push_back('\n');
             out.append(line);
             first = false;
         }
-        if (end == std::string_view::npos) break;
+        if (end == std::string_view::npos)
+            break;
         start = end + 1;
     }
     return out;

@@ -12,23 +12,33 @@ enum class State { code, lineComment, blockComment, string, multiLineString };
 // ASCII, so the walk tests bytes; a scalar of several bytes is copied whole
 // in code and becomes one blank elsewhere.
 class Blanker {
-public:
+  public:
     explicit Blanker(std::string_view text) : text_(text) { out_.reserve(text.size()); }
 
     std::string run() {
         while (i_ < text_.size()) {
             switch (state_) {
-            case State::code: code(); break;
-            case State::lineComment: lineComment(); break;
-            case State::blockComment: blockComment(); break;
-            case State::string: string(); break;
-            case State::multiLineString: multiLineString(); break;
+            case State::code:
+                code();
+                break;
+            case State::lineComment:
+                lineComment();
+                break;
+            case State::blockComment:
+                blockComment();
+                break;
+            case State::string:
+                string();
+                break;
+            case State::multiLineString:
+                multiLineString();
+                break;
             }
         }
         return std::move(out_);
     }
 
-private:
+  private:
     bool at(std::size_t k, char c) const { return k < text_.size() && text_[k] == c; }
     bool tripleQuote() const { return at(i_, '"') && at(i_ + 1, '"') && at(i_ + 2, '"'); }
 
@@ -46,30 +56,37 @@ private:
     void blankScalar() {
         out_.push_back(' ');
         ++i_;
-        while (i_ < text_.size() && (static_cast<unsigned char>(text_[i_]) & 0xC0) == 0x80) ++i_;
+        while (i_ < text_.size() && (static_cast<unsigned char>(text_[i_]) & 0xC0) == 0x80)
+            ++i_;
     }
 
     void code() {
-        if (tripleQuote()) return keep(3, State::multiLineString);
-        if (at(i_, '"')) return keep(1, State::string);
+        if (tripleQuote())
+            return keep(3, State::multiLineString);
+        if (at(i_, '"'))
+            return keep(1, State::string);
         if (at(i_, '/') && at(i_ + 1, '*')) {
             depth_ = 1;
             return blanks(2, State::blockComment);
         }
-        if (at(i_, '/') && at(i_ + 1, '/')) return blanks(2, State::lineComment);
+        if (at(i_, '/') && at(i_ + 1, '/'))
+            return blanks(2, State::lineComment);
         // Everything up to the next quote or slash is code, copied as it is.
         std::size_t end = i_ + 1;
-        while (end < text_.size() && text_[end] != '"' && text_[end] != '/') ++end;
+        while (end < text_.size() && text_[end] != '"' && text_[end] != '/')
+            ++end;
         keep(end - i_, State::code);
     }
 
     void lineComment() {
-        if (at(i_, '\n')) return keep(1, State::code);
+        if (at(i_, '\n'))
+            return keep(1, State::code);
         blankScalar();
     }
 
     void blockComment() {
-        if (at(i_, '\n')) return keep(1, State::blockComment);
+        if (at(i_, '\n'))
+            return keep(1, State::blockComment);
         if (at(i_, '/') && at(i_ + 1, '*')) {
             ++depth_;
             return blanks(2, State::blockComment);
@@ -82,17 +99,20 @@ private:
     }
 
     void string() {
-        if (at(i_, '\n') || at(i_, '"')) return keep(1, State::code);
+        if (at(i_, '\n') || at(i_, '"'))
+            return keep(1, State::code);
         if (at(i_, '\\')) {
             blanks(1, State::string);
-            if (i_ < text_.size()) blankScalar();
+            if (i_ < text_.size())
+                blankScalar();
             return;
         }
         blankScalar();
     }
 
     void multiLineString() {
-        if (at(i_, '\n')) return keep(1, State::multiLineString);
+        if (at(i_, '\n'))
+            return keep(1, State::multiLineString);
         if (at(i_, '\\')) {
             blanks(1, State::multiLineString);
             if (at(i_, '\n'))
@@ -101,7 +121,8 @@ private:
                 blankScalar();
             return;
         }
-        if (tripleQuote()) return keep(3, State::code);
+        if (tripleQuote())
+            return keep(3, State::code);
         blankScalar();
     }
 
@@ -115,7 +136,8 @@ private:
 } // namespace
 
 std::string strippingCommentsAndStrings(std::string_view source) {
-    if (UnicodeText::isValid(source)) return Blanker(source).run();
+    if (UnicodeText::isValid(source))
+        return Blanker(source).run();
     return Blanker(UnicodeText::repair(source)).run();
 }
 

@@ -42,13 +42,14 @@ const RegexPattern& importLine() {
 
 // Collects names, each once, in the order they first come.
 class FirstOccurrences {
-public:
+  public:
     void add(std::string_view name) {
-        if (seen_.insert(name).second) names_.emplace_back(name);
+        if (seen_.insert(name).second)
+            names_.emplace_back(name);
     }
     std::vector<std::string> take() { return std::move(names_); }
 
-private:
+  private:
     std::unordered_set<std::string_view> seen_;
     std::vector<std::string> names_;
 };
@@ -60,10 +61,14 @@ std::vector<std::string> declaredSymbols(std::string_view source) {
     FirstOccurrences names;
     RegexSearch types(typeDeclaration(), blanked);
     while (types.next()) {
-        if (types.group(1).find("private") == std::string_view::npos) names.add(types.group(2));
+        if (types.group(1).find("private") == std::string_view::npos)
+            names.add(types.group(2));
     }
+    if (types.failed())
+        return names.take();
     RegexSearch members(velinMember(), blanked);
-    while (members.next()) names.add(members.group(1));
+    while (members.next())
+        names.add(members.group(1));
     return names.take();
 }
 
@@ -71,7 +76,8 @@ std::vector<std::string> publicTypes(std::string_view source) {
     const std::string blanked = strippingCommentsAndStrings(source);
     FirstOccurrences names;
     RegexSearch types(publicTypeDeclaration(), blanked);
-    while (types.next()) names.add(types.group(1));
+    while (types.next())
+        names.add(types.group(1));
     return names.take();
 }
 
@@ -80,14 +86,16 @@ std::set<std::string> referencedIdentifiers(std::string_view source) {
     // Most identifiers come again and again: each distinct one is copied once.
     std::unordered_set<std::string_view> distinct;
     RegexSearch words(identifier(), blanked);
-    while (words.next()) distinct.insert(words.group(0));
+    while (words.next())
+        distinct.insert(words.group(0));
     return {distinct.begin(), distinct.end()};
 }
 
 std::vector<std::string> imports(std::string_view source) {
     std::vector<std::string> modules;
     RegexSearch search(importLine(), source);
-    while (search.next()) modules.emplace_back(search.group(1));
+    while (search.next())
+        modules.emplace_back(search.group(1));
     return modules;
 }
 

@@ -8,11 +8,14 @@
 namespace corvel {
 namespace {
 
-std::vector<std::string> matches(const RegexPattern& pattern, std::string_view subject, bool* failed = nullptr) {
+std::vector<std::string> matches(const RegexPattern& pattern, std::string_view subject,
+                                 bool* failed = nullptr) {
     std::vector<std::string> out;
     RegexSearch search(pattern, subject);
-    while (search.next()) out.emplace_back(search.group(0));
-    if (failed) *failed = search.failed();
+    while (search.next())
+        out.emplace_back(search.group(0));
+    if (failed)
+        *failed = search.failed();
     return out;
 }
 
@@ -53,7 +56,8 @@ TEST(RegexPattern, WholeSubjectAnchoringAndRestart) {
 TEST(RegexPattern, UnicodeClassesAndLineFeedLines) {
     // \s takes any white space, \w letters of any script; [A-Z] stays ASCII.
     EXPECT_EQ(matches(RegexPattern(R"(\s+)"), "a \u00a0\u2028\u3000\tb"), Texts{" \u00a0\u2028\u3000\t"});
-    EXPECT_EQ(matches(RegexPattern(R"(\w+)"), "caf\u00e9 \u6f22\u5b57"), (Texts{"caf\u00e9", "\u6f22\u5b57"}));
+    EXPECT_EQ(matches(RegexPattern(R"(\w+)"), "caf\u00e9 \u6f22\u5b57"),
+              (Texts{"caf\u00e9", "\u6f22\u5b57"}));
     EXPECT_EQ(matches(RegexPattern("[A-Z]+"), "\u00c9AB"), Texts{"AB"});
     // Only a line feed ends a line; a carriage return is an ordinary scalar.
     EXPECT_EQ(matches(RegexPattern("(?m)^x"), "x\rx\nx"), (Texts{"x", "x"}));
@@ -61,7 +65,12 @@ TEST(RegexPattern, UnicodeClassesAndLineFeedLines) {
 
 TEST(RegexPattern, InvalidUTF8NeverMatchesAndIsNoError) {
     bool failed = true;
-    EXPECT_EQ(matches(RegexPattern(R"(\w+)"), "ab\xff" "cd\xed\xa0\x80" "e\xc3", &failed), (Texts{"ab", "cd", "e"}));
+    EXPECT_EQ(matches(RegexPattern(R"(\w+)"),
+                      "ab\xff"
+                      "cd\xed\xa0\x80"
+                      "e\xc3",
+                      &failed),
+              (Texts{"ab", "cd", "e"}));
     EXPECT_FALSE(failed);
     EXPECT_EQ(matches(RegexPattern("."), "\xfe"), Texts{});
 }

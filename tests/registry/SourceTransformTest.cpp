@@ -40,7 +40,8 @@ TEST(SourceTransform, DropsTheLinesThatOnlyImportAGivenModule) {
         {"import VelinCore\xff\n", "import VelinCore\xff\n"},
     };
     const std::set<std::string> modules{"VelinCore", "VelinTheme"};
-    for (const Case& c : cases) EXPECT_EQ(SourceTransform::forSourceMode(c.source, modules), c.want) << c.source;
+    for (const Case& c : cases)
+        EXPECT_EQ(SourceTransform::forSourceMode(c.source, modules), c.want) << c.source;
 }
 
 TEST(SourceTransform, WithoutModuleNamesNothingChanges) {
@@ -50,7 +51,8 @@ TEST(SourceTransform, WithoutModuleNamesNothingChanges) {
 
 TEST(SourceTransform, LongLinesOfWhiteSpace) {
     const std::string space(1 << 20, ' ');
-    const std::string source = space + "import" + space + "VelinCore" + space + "\n" + space + "import Other" + space;
+    const std::string source =
+        space + "import" + space + "VelinCore" + space + "\n" + space + "import Other" + space;
     EXPECT_EQ(SourceTransform::forSourceMode(source, {"VelinCore"}), space + "import Other" + space);
 }
 

@@ -115,7 +115,8 @@ TEST(SwiftSourceScanner, DeclaredSymbolsAreNonPrivateTypesThenVelinMembersEachOn
 }
 
 TEST(SwiftSourceScanner, PublicTypesAreThoseDeclaredPublicOrOpen) {
-    EXPECT_EQ(Scanner::publicTypes(kBadge), (Names{"VelinBadge", "BadgeModel", "BadgeBase", "Tree", "BadgeColor"}));
+    EXPECT_EQ(Scanner::publicTypes(kBadge),
+              (Names{"VelinBadge", "BadgeModel", "BadgeBase", "Tree", "BadgeColor"}));
     // Modifiers before the access level other than attributes do not count.
     EXPECT_EQ(Scanner::publicTypes("final public class A {}\npublic\n  final\n  class B {}"), Names{"B"});
 }
@@ -124,7 +125,8 @@ TEST(SwiftSourceScanner, ReferencedIdentifiersAreTheWordsOfTheCode) {
     EXPECT_EQ(Scanner::referencedIdentifiers("let x1 = f(_y, \"s t\") // c\n9z \u00e9_a /* w */"),
               (std::set<std::string>{"let", "x1", "f", "_y", "z", "_a"}));
     const std::set<std::string> words = Scanner::referencedIdentifiers(kBadge);
-    for (const char* word : {"import", "SwiftUI", "public", "struct", "VelinBadge", "BadgeModifier", "count", "iOS"})
+    for (const char* word :
+         {"import", "SwiftUI", "public", "struct", "VelinBadge", "BadgeModifier", "count", "iOS"})
         EXPECT_EQ(words.count(word), 1u) << word;
     for (const char* word : {"InComment", "Commented", "NotAType", "InString", "small"})
         EXPECT_EQ(words.count(word), 0u) << word;
@@ -133,7 +135,8 @@ TEST(SwiftSourceScanner, ReferencedIdentifiersAreTheWordsOfTheCode) {
 TEST(SwiftSourceScanner, ImportsAreReadFromTheRawSource) {
     EXPECT_EQ(Scanner::imports(kBadge),
               (Names{"SwiftUI", "VelinCore", "VelinTesting", "Hidden", "UIKit", "AppKit", "InString"}));
-    EXPECT_EQ(Scanner::imports("import A\nimport A\n// import B\nimport\tC.D\nimport struct E.F\n@_exported  import G"),
+    EXPECT_EQ(Scanner::imports(
+                  "import A\nimport A\n// import B\nimport\tC.D\nimport struct E.F\n@_exported  import G"),
               (Names{"A", "A", "C", "struct", "G"}));
 }
 
@@ -146,8 +149,10 @@ TEST(SwiftSourceScanner, EmptySource) {
 }
 
 TEST(SwiftSourceScanner, InvalidUTF8IsScannedAroundAndNeverStopsAScan) {
-    const std::string source = "import \xff" "A\nimport B\xc3\n\xed\xa0\x80public struct C {}\n"
-                               "public struct D\xff {}\nfunc velinE\xfe() {}\n\xf0\x9f" "x_y";
+    const std::string source = "import \xff"
+                               "A\nimport B\xc3\n\xed\xa0\x80public struct C {}\n"
+                               "public struct D\xff {}\nfunc velinE\xfe() {}\n\xf0\x9f"
+                               "x_y";
     EXPECT_EQ(Scanner::imports(source), Names{"B"});
     EXPECT_EQ(Scanner::publicTypes(source), Names{"D"});
     EXPECT_EQ(Scanner::declaredSymbols(source), (Names{"D", "velinE"}));
@@ -166,8 +171,21 @@ TEST(SwiftSourceScanner, AMebibyteOfWhiteSpaceInsideADeclaration) {
     EXPECT_EQ(Scanner::publicTypes(source), Names{"Big"});
     EXPECT_EQ(Scanner::declaredSymbols(source), (Names{"Big", "velinGo"}));
     EXPECT_EQ(Scanner::referencedIdentifiers(source),
-              (std::set<std::string>{"import", "Foundation", "MainActor", "public", "final", "class", "Big", "func",
-                                     "velinGo"}));
+              (std::set<std::string>{"import", "Foundation", "MainActor", "public", "final", "class", "Big",
+                                     "func", "velinGo"}));
+}
+
+// Each line of a long run of modifier-only (or attribute-only) lines starts a
+// match attempt that reads the rest of the run: the search gives up there and
+// the scan ends there with what it found before.
+TEST(SwiftSourceScanner, AScanThatReachesItsSearchLimitKeepsWhatItFound) {
+    std::string modifiers = "struct First {}\n", attributes = "public struct First {}\n";
+    while (modifiers.size() < (1u << 20))
+        modifiers += "public\n";
+    while (attributes.size() < (1u << 20))
+        attributes += "@objc\n";
+    EXPECT_EQ(Scanner::declaredSymbols(modifiers + "struct Last {}\nfunc velinA() {}"), Names{"First"});
+    EXPECT_EQ(Scanner::publicTypes(attributes + "public struct Last {}"), Names{"First"});
 }
 
 } // namespace
