@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace corvel {
@@ -138,6 +140,23 @@ TEST(SwiftSourceScanner, ImportsAreReadFromTheRawSource) {
     EXPECT_EQ(Scanner::imports(
                   "import A\nimport A\n// import B\nimport\tC.D\nimport struct E.F\n@_exported  import G"),
               (Names{"A", "A", "C", "struct", "G"}));
+}
+
+TEST(SwiftSourceScanner, ScansRunOnManyThreadsAtOnce) {
+    const Names want = Scanner::declaredSymbols(kBadge);
+    std::vector<std::thread> threads;
+    std::atomic<int> wrong{0};
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&] {
+            for (int i = 0; i < 200; ++i) {
+                if (Scanner::declaredSymbols(kBadge) != want || Scanner::imports(kBadge).size() != 7)
+                    ++wrong;
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 TEST(SwiftSourceScanner, EmptySource) {
