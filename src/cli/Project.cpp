@@ -11,9 +11,13 @@ namespace corvel {
 
 Project::Project(const std::filesystem::path& root) : root_(standardisedPath(root)) {}
 
-std::filesystem::path Project::configURL() const { return root_ / "corvel.json"; }
+std::filesystem::path Project::configURL() const {
+    return root_ / "corvel.json";
+}
 
-std::filesystem::path Project::lockURL() const { return root_ / "corvel.lock.json"; }
+std::filesystem::path Project::lockURL() const {
+    return root_ / "corvel.lock.json";
+}
 
 std::filesystem::path Project::url(const std::string& path) const {
     RegistryPath::validate(path);
@@ -32,9 +36,21 @@ std::filesystem::path Project::url(const std::string& path) const {
 std::optional<std::string> Project::read(const std::string& path) const {
     const auto location = url(path);
     struct stat info {};
-    if (::stat(location.c_str(), &info) != 0) return std::nullopt;
-    if (S_ISDIR(info.st_mode)) throw CLIError(RegistryError::unsafePath(path, "a directory is in the way"));
+    if (::stat(location.c_str(), &info) != 0)
+        return std::nullopt;
+    if (S_ISDIR(info.st_mode))
+        throw directoryInTheWay(path);
     return RegularFile::read(location, RegularFile::FinalLink::refuse);
+}
+
+void Project::refuseDirectory(const std::string& path) const {
+    struct stat info {};
+    if (::stat(url(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+        throw directoryInTheWay(path);
+}
+
+CLIError Project::directoryInTheWay(const std::string& path) {
+    return CLIError(RegistryError::unsafePath(path, "a directory is in the way"));
 }
 
 } // namespace corvel
