@@ -11,13 +11,9 @@ namespace corvel {
 
 Project::Project(const std::filesystem::path& root) : root_(standardisedPath(root)) {}
 
-std::filesystem::path Project::configURL() const {
-    return root_ / "corvel.json";
-}
+std::filesystem::path Project::configURL() const { return root_ / "corvel.json"; }
 
-std::filesystem::path Project::lockURL() const {
-    return root_ / "corvel.lock.json";
-}
+std::filesystem::path Project::lockURL() const { return root_ / "corvel.lock.json"; }
 
 std::filesystem::path Project::url(const std::string& path) const {
     RegistryPath::validate(path);
@@ -36,8 +32,7 @@ std::filesystem::path Project::url(const std::string& path) const {
 std::optional<std::string> Project::read(const std::string& path) const {
     const auto location = url(path);
     struct stat info {};
-    if (::stat(location.c_str(), &info) != 0)
-        return std::nullopt;
+    if (::stat(location.c_str(), &info) != 0) return std::nullopt;
     if (S_ISDIR(info.st_mode))
         throw directoryInTheWay(path);
     return RegularFile::read(location, RegularFile::FinalLink::refuse);

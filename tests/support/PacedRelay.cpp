@@ -45,13 +45,9 @@ PacedRelay::PacedRelay(int upstreamPort, std::size_t piece, std::vector<std::chr
     acceptor_ = std::thread([this] {
         for (;;) {
             const int client = ::accept4(listener_.get(), nullptr, nullptr, SOCK_CLOEXEC);
-            const std::lock_guard<std::mutex> lock(mutex_);
-            if (client < 0 || stopping_) {
-                if (client >= 0)
-                    ::close(client);
+            if (!adopt(client))
                 return;
-            }
-            sockets_.push_back(client);
+            // Only this thread adds to threads_, and it ends before anyone reads them.
             threads_.emplace_back([this, client] { serve(client); });
         }
     });
@@ -77,6 +73,17 @@ std::string PacedRelay::baseURL() const {
     return "https://127.0.0.1:" + std::to_string(port_);
 }
 
+bool PacedRelay::adopt(int socket) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (socket >= 0 && !stopping_) {
+        sockets_.push_back(socket);
+        return true;
+    }
+    if (socket >= 0)
+        ::close(socket);
+    return false;
+}
+
 bool PacedRelay::wait(std::chrono::milliseconds pause) {
     std::unique_lock<std::mutex> lock(mutex_);
     return !stopped_.wait_for(lock, pause, [this] { return stopping_; });
@@ -84,15 +91,8 @@ bool PacedRelay::wait(std::chrono::milliseconds pause) {
 
 void PacedRelay::serve(int client) {
     const int server = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        if (server < 0 || stopping_) {
-            if (server >= 0)
-                ::close(server);
-            return;
-        }
-        sockets_.push_back(server);
-    }
+    if (!adopt(server))
+        return;
     const sockaddr_in address = loopback(upstreamPort_);
     if (::connect(server, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
         ::shutdown(client, SHUT_RDWR);

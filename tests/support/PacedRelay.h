@@ -30,6 +30,9 @@ class PacedRelay {
 
   private:
     void serve(int client);
+    /// Keeps a socket to shut it down at the end; false (and the socket
+    /// closed) when it is none or the relay is stopping.
+    bool adopt(int socket);
     /// Waits `pause` unless the relay is being stopped; false when it is.
     bool wait(std::chrono::milliseconds pause);
 
