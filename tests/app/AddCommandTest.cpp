@@ -230,6 +230,47 @@ TEST(AddCommand, LeftoverThatCannotBeRolledBackStopsTheCommandBeforeAnythingElse
     EXPECT_FALSE(fs::exists(f.project / ".corvel-staging"));
 }
 
+TEST(AddCommand, DirectoryWhereACommandWouldWriteIsRefusedBeforeAnythingChanges) {
+    Installed f;
+    ASSERT_EQ(f.run({"add", "velin-button"}).exitCode, 0);
+    f.publish("1.1.0",
+              {test::component("velin-core", {{"Core/Tokens.swift", "let a = 2\n"}}),
+               test::component("velin-button", {{"Button/Button.swift", "struct B2 {}\n"}}, {"velin-core"})});
+    const std::string button = kit("Button/Button.swift");
+    f.write(button, "struct Mine {}\n");
+    const std::string lockText = f.read("corvel.lock.json");
+
+    struct Case {
+        std::string directory;
+        std::vector<std::string> arguments;
+    };
+    const Case cases[] = {
+        {button + ".orig", {"update", "--overwrite"}},
+        {button + ".orig", {"update", "--overwrite", "--dry-run"}},
+        {button + ".incoming", {"update", "velin-button", "--write-incoming"}},
+        {button + ".incoming", {"update", "--write-incoming", "--dry-run"}},
+        {"corvel.lock.json", {"add", "velin-button"}},
+        {"corvel.lock.json", {"add", "velin-button", "--dry-run"}},
+    };
+    for (const Case& c : cases) {
+        const std::string command = c.directory + " " + c.arguments.back();
+        if (c.directory == "corvel.lock.json")
+            fs::remove(f.project / "corvel.lock.json");
+        f.write(c.directory + "/notes.txt", "precious\n");
+        const auto before = test::snapshot(f.project);
+
+        const CLIOutcome outcome = f.run(c.arguments);
+        EXPECT_EQ(outcome.exitCode, 7) << command;
+        EXPECT_EQ(outcome.standardOutput, "") << command;
+        EXPECT_EQ(outcome.standardError,
+                  "error: Unsafe path \"" + c.directory + "\": a directory is in the way.\n")
+            << command;
+        EXPECT_EQ(test::snapshot(f.project), before) << command;
+        fs::remove_all(f.project / c.directory);
+        f.write("corvel.lock.json", lockText);
+    }
+}
+
 TEST(AddCommand, WaitsForTheProjectLockAndAnInterruptionEndsTheWait) {
     Installed f;
     auto held = std::make_optional(ProjectDirectoryLock::acquire(Project(f.project), nullptr));
