@@ -34,19 +34,27 @@ std::map<std::string, std::string> environment(const test::CommandFixture& f) {
     return {{"CORVEL_CACHE_DIR", (f.temp / "cache").string()}, {"HOME", f.temp.path().string()}};
 }
 
+// Runs `arguments` from a fresh copy of `pristine`, killed at its n-th call
+// counted by `variable`.
+test::ProcessResult killedRun(const test::CommandFixture& f, const fs::path& pristine,
+                              const std::vector<std::string>& arguments, const std::string& variable, int n) {
+    const fs::path scratch = f.temp / "scratch";
+    fs::create_directories(scratch);
+    replaceProject(f, pristine);
+    auto crashing = environment(f);
+    crashing["LD_PRELOAD"] = CORVEL_CRASH_PRELOAD;
+    crashing["ASAN_OPTIONS"] = "verify_asan_link_order=0:detect_leaks=0";
+    crashing[variable] = std::to_string(n);
+    return test::runBinary(arguments, f.project, crashing, scratch);
+}
+
 // Kills `arguments` at its 1st, 2nd, … call counted by `variable` until a run
 // gets through, starting each run from `pristine`; returns how many runs died.
 int sweep(const test::CommandFixture& f, const fs::path& pristine, const std::vector<std::string>& arguments,
           const std::string& variable, const Snapshot& before, const Snapshot& after) {
     const fs::path scratch = f.temp / "scratch";
-    fs::create_directories(scratch);
     for (int n = 1; n <= 300; ++n) {
-        replaceProject(f, pristine);
-        auto crashing = environment(f);
-        crashing["LD_PRELOAD"] = CORVEL_CRASH_PRELOAD;
-        crashing["ASAN_OPTIONS"] = "verify_asan_link_order=0:detect_leaks=0";
-        crashing[variable] = std::to_string(n);
-        const test::ProcessResult run = test::runBinary(arguments, f.project, crashing, scratch);
+        const test::ProcessResult run = killedRun(f, pristine, arguments, variable, n);
         if (run.signal == 0) {
             EXPECT_EQ(run.exitCode, 0) << run.standardError;
             EXPECT_EQ(test::snapshot(f.project), after) << variable << " past the last call";
@@ -123,15 +131,9 @@ TEST(BinaryCrash, EveryRenameAndUnlinkOfAnAddAndAnUpdate) {
 int powerLossSweep(const test::CommandFixture& f, const fs::path& pristine,
                    const std::vector<std::string>& arguments, const Snapshot& before) {
     const fs::path scratch = f.temp / "scratch";
-    fs::create_directories(scratch);
     int cuts = 0;
     for (int n = 1; n <= 300; ++n) {
-        replaceProject(f, pristine);
-        auto crashing = environment(f);
-        crashing["LD_PRELOAD"] = CORVEL_CRASH_PRELOAD;
-        crashing["ASAN_OPTIONS"] = "verify_asan_link_order=0:detect_leaks=0";
-        crashing["CORVEL_CRASH_RENAME"] = std::to_string(n);
-        if (test::runBinary(arguments, f.project, crashing, scratch).signal == 0)
+        if (killedRun(f, pristine, arguments, "CORVEL_CRASH_RENAME", n).signal == 0)
             return cuts;
         fs::path journal;
         for (const auto& entry : fs::directory_iterator(f.project / ".corvel-staging"))
