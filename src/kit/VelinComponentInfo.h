@@ -1,0 +1,39 @@
+#pragma once
+// One entry of the component catalogue.
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "kit/VelinComponentCategory.h"
+#include "kit/VelinComponentKind.h"
+
+namespace corvel {
+
+struct VelinComponentInfo {
+    /// The component identifier in kebab case, derived from `name`
+    /// (VelinComponentCatalog::identifier); also the entry's identity.
+    std::string id;
+    /// The component's type name, upper camel case.
+    std::string name;
+    VelinComponentCategory category = VelinComponentCategory::navigation;
+    VelinComponentKind kind = VelinComponentKind::nativeWrapper;
+    /// The library module that holds the component.
+    std::string module;
+    /// One English sentence.
+    std::string summary;
+    /// System frameworks the component needs beyond the kit's own; usually none.
+    std::vector<std::string> frameworks;
+    /// The entry's position in the catalogue, from 1.
+    int64_t number = 0;
+
+    friend bool operator==(const VelinComponentInfo&, const VelinComponentInfo&) = default;
+};
+
+} // namespace corvel
+
+template <> struct std::hash<corvel::VelinComponentInfo> {
+    std::size_t operator()(const corvel::VelinComponentInfo& info) const noexcept;
+};
