@@ -6,6 +6,7 @@
 
 #include "kit/VelinL10n.h"
 #include "registry/RegistryJSON.h"
+#include "support/Subprocess.h"
 #include "support/TestSupport.h"
 
 namespace corvel {
@@ -176,6 +177,21 @@ TEST(ResourceBundle, PicksTheLocalizationOfTheLocalesLanguage) {
     EXPECT_TRUE(fixture.bundle().hasLocalization("pt-BR"));
     EXPECT_FALSE(fixture.bundle().hasLocalization("pt"));
     EXPECT_EQ(fixture.bundle().preferredLocalization(), "en");
+}
+
+// An application installed as <prefix>/bin/app finds the bundle installed in
+// <prefix>/share/corvel-kit.
+TEST(ResourceBundle, AnApplicationFindsTheBundleBesideItsOwnFolder) {
+    test::TempDir prefix;
+    std::filesystem::create_directories(prefix / "bin");
+    std::filesystem::copy_file(CORVEL_KIT_TEXT_PROBE, prefix / "bin" / "app");
+    std::filesystem::create_directories(prefix / "share" / "corvel-kit");
+    std::filesystem::copy(CORVEL_KIT_BUILD_BUNDLE,
+                          prefix / "share" / "corvel-kit" / ResourceBundle::folderName,
+                          std::filesystem::copy_options::recursive);
+    const test::ProcessResult result = test::runProcess((prefix / "bin" / "app").string(), {});
+    EXPECT_EQ(result.exitCode, 0) << result.standardError;
+    EXPECT_EQ(result.standardOutput, "Fermer");
 }
 
 } // namespace
