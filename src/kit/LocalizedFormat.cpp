@@ -78,10 +78,14 @@ std::string format(std::string_view format, std::span<const VelinFormatArgument>
             i = percent + 1;
             continue;
         }
-        const std::size_t index = placeholder->position ? *placeholder->position - 1 : next++;
-        const bool given = placeholder->position != 0u && index < arguments.size();
-        if (given) {
-            append(out, arguments[index]);
+        std::optional<std::size_t> index; // none for position 0, which names no argument
+        if (!placeholder->position) {
+            index = next++;
+        } else if (*placeholder->position > 0) {
+            index = *placeholder->position - 1;
+        }
+        if (index && *index < arguments.size()) {
+            append(out, arguments[*index]);
         } else {
             out.append(rest.substr(0, placeholder->length));
         }
