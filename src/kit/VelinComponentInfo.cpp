@@ -2,6 +2,27 @@
 
 #include "registry/HashCombine.h"
 
+namespace corvel {
+
+std::map<std::string, std::string> VelinComponentInfo::minimumOS() const {
+    return {{"iOS", "26.0"}, {"iPadOS", "26.0"}, {"macOS", "26.0"}};
+}
+
+JSONValue VelinComponentInfo::toJSON() const {
+    return JSONValue::object({
+        {"id", id},
+        {"name", name},
+        {"category", rawValue(category)},
+        {"kind", rawValue(kind)},
+        {"module", module},
+        {"summary", summary},
+        {"frameworks", JSONValue::strings(frameworks)},
+        {"number", number},
+    });
+}
+
+} // namespace corvel
+
 std::size_t
 std::hash<corvel::VelinComponentInfo>::operator()(const corvel::VelinComponentInfo& info) const noexcept {
     std::size_t seed = 0;

@@ -4,11 +4,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "kit/VelinComponentCategory.h"
 #include "kit/VelinComponentKind.h"
+#include "registry/JSONValue.h"
 
 namespace corvel {
 
@@ -28,6 +30,14 @@ struct VelinComponentInfo {
     std::vector<std::string> frameworks;
     /// The entry's position in the catalogue, from 1.
     int64_t number = 0;
+
+    /// The minimum system version of each platform, by platform name: "26.0"
+    /// for "iOS", "iPadOS" and "macOS", the same for every entry.
+    std::map<std::string, std::string> minimumOS() const;
+
+    /// {"id", "name", "category", "kind", "module", "summary", "frameworks",
+    /// "number"}; the members every entry shares are not written.
+    JSONValue toJSON() const;
 
     friend bool operator==(const VelinComponentInfo&, const VelinComponentInfo&) = default;
 };

@@ -111,5 +111,23 @@ TEST(VelinComponentCatalog, EqualEntriesHashAlike) {
     EXPECT_NE(hash(copy), hash(VelinComponentCatalog::all()[31]));
 }
 
+TEST(VelinComponentInfo, JSONFormHoldsTheEightStoredFields) {
+    const VelinComponentInfo& chart = VelinComponentCatalog::all()[31];
+    EXPECT_EQ(chart.toJSON(), JSONValue::object({
+                                  {"id", "velin-chart"},
+                                  {"name", "VelinChart"},
+                                  {"category", "data"},
+                                  {"kind", "content-component"},
+                                  {"module", "CorvelData"},
+                                  {"summary", chart.summary},
+                                  {"frameworks", JSONValue::strings({"Charts"})},
+                                  {"number", 32},
+                              }));
+    const std::map<std::string, std::string> minimumOS{
+        {"iOS", "26.0"}, {"iPadOS", "26.0"}, {"macOS", "26.0"}};
+    for (const auto& entry : VelinComponentCatalog::all())
+        EXPECT_EQ(entry.minimumOS(), minimumOS);
+}
+
 } // namespace
 } // namespace corvel
