@@ -2,10 +2,8 @@
 
 #include <string>
 #include <unicode/uchar.h>
-#include <unicode/ustring.h>
-#include <unicode/utf16.h>
 
-#include "registry/UnicodeText.h"
+#include "base/UnicodeText.h"
 
 namespace corvel::CharacterCase {
 namespace {
@@ -24,31 +22,8 @@ bool hasProperty(std::string_view character, UProperty property) {
     return singleScalar(character, scalar) && u_hasBinaryProperty(static_cast<UChar32>(scalar), property);
 }
 
-// TODO(move to UnicodeText beside lowercased)
-std::string uppercased(std::string_view input) {
-    std::string out;
-    for (char32_t c : UnicodeText::scalars(input)) {
-        UChar source[2];
-        int32_t sourceLength = 0;
-        U16_APPEND_UNSAFE(source, sourceLength, static_cast<UChar32>(c));
-        UChar upper[8];
-        UErrorCode status = U_ZERO_ERROR;
-        const int32_t length = u_strToUpper(upper, 8, source, sourceLength, "", &status);
-        if (U_FAILURE(status) || length > 8) {
-            UnicodeText::append(out, c);
-            continue;
-        }
-        for (int32_t i = 0; i < length;) {
-            UChar32 mapped;
-            U16_NEXT_UNSAFE(upper, i, mapped);
-            UnicodeText::append(out, static_cast<char32_t>(mapped));
-        }
-    }
-    return out;
-}
-
 bool isUppercased(std::string_view character) {
-    return UnicodeText::canonicallyEqual(uppercased(character), character);
+    return UnicodeText::canonicallyEqual(UnicodeText::uppercased(character), character);
 }
 
 bool isLowercased(std::string_view character) {

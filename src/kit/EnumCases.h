@@ -13,7 +13,7 @@
 #include <optional>
 #include <string_view>
 
-#include "install/RawValues.h"
+#include "base/RawValues.h"
 
 namespace corvel {
 

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "registry/RegistryError.h"
-#include "registry/RegistryJSON.h"
-#include "registry/RegularFile.h"
+#include "base/JSONError.h"
+#include "base/JSONReader.h"
+#include "base/RegularFile.h"
 
 namespace corvel::StringTableFile {
 
@@ -20,8 +20,8 @@ std::optional<StringTable> read(const std::filesystem::path& file, std::size_t l
         return std::nullopt;
     JSONValue tree;
     try {
-        tree = RegistryJSON::parse(bytes, "table", static_cast<int64_t>(limit));
-    } catch (const RegistryError&) {
+        tree = JSONReader::parse(bytes);
+    } catch (const JSONError&) {
         return std::nullopt;
     }
     const JSONValue::Object* members = tree.objectValue();

@@ -2,8 +2,8 @@
 
 #include <cstddef>
 
+#include "base/UnicodeText.h"
 #include "kit/CharacterCase.h"
-#include "registry/UnicodeText.h"
 
 namespace corvel {
 namespace {

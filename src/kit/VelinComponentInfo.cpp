@@ -1,6 +1,6 @@
 #include "kit/VelinComponentInfo.h"
 
-#include "registry/HashCombine.h"
+#include "base/HashCombine.h"
 
 namespace corvel {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "base/JSONValue.h"
 #include "kit/VelinComponentCategory.h"
 #include "kit/VelinComponentKind.h"
-#include "registry/JSONValue.h"
 
 namespace corvel {
 

@@ -62,8 +62,9 @@ TEST(VelinComponentCatalog, IdentifierOfATypeName) {
         {"", ""},
         {"Velin_Button", "velin_button"}, // no hyphen after punctuation
         {"Velin Button", "velin button"},
-        {"ÉtéÀNoël", "été-à-noël"},    // Unicode case, one hyphen per word
-        {"E\u0301teÀ", "e\u0301te-à"}, // a decomposed capital is one character
+        {"ÉtéÀNoël", "été-à-noël"},            // Unicode case, one hyphen per word
+        {"E\u0301teÀ", "e\u0301te-à"},         // a decomposed capital is one character
+        {"Cafe\u0301Noir", "cafe\u0301-noir"}, // a decomposed small letter is lower case
         {"StraßeGROSS", "straße-gross"},
         {"İstanbulCity", "i\u0307stanbul-city"}, // the full lower-case mapping is longer
         {"ΟΔΟΣ", "οδοσ"},                        // each character mapped on its own: no final sigma

@@ -4,8 +4,8 @@
 #include <set>
 #include <string>
 
+#include "base/JSONReader.h"
 #include "kit/VelinL10n.h"
-#include "registry/RegistryJSON.h"
 #include "support/Subprocess.h"
 #include "support/TestSupport.h"
 
@@ -107,7 +107,7 @@ TEST(VelinL10n, ShippedTablesHaveEveryKeyWithMatchingPlaceholders) {
     for (const char* localization : {"en", "fr"}) {
         const auto file = std::filesystem::path(CORVEL_KIT_BUILD_BUNDLE) /
                           (std::string(localization) + ".lproj") / "VelinKit.json";
-        const JSONValue table = RegistryJSON::parse(test::readFile(file), "table", 1 << 20);
+        const JSONValue table = JSONReader::parse(test::readFile(file));
         ASSERT_NE(table.objectValue(), nullptr);
         EXPECT_EQ(table.objectValue()->size(), 120u) << localization;
     }
