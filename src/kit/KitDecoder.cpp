@@ -18,6 +18,19 @@ const JSONValue::Object& KitDecoder::object() const {
     throw mismatch();
 }
 
+std::vector<KitDecoder> KitDecoder::elements() const {
+    const auto* values = value_->arrayValue();
+    if (values == nullptr) {
+        throw mismatch();
+    }
+    std::vector<KitDecoder> result;
+    result.reserve(values->size());
+    for (std::size_t i = 0; i < values->size(); ++i) {
+        result.push_back(member("Index " + std::to_string(i), (*values)[i]));
+    }
+    return result;
+}
+
 KitDecoder KitDecoder::member(const std::string& key, const JSONValue& value) const {
     std::vector<std::string> path = codingPath_;
     path.push_back(key);

@@ -31,6 +31,9 @@ class KitDecoder {
     KitDecoder required(std::string_view key) const;
     /// The decoder of a member that is present and not null; none otherwise.
     std::optional<KitDecoder> ifPresent(std::string_view key) const;
+    /// The decoders of the elements of this array (null: valueNotFound; other
+    /// types: typeMismatch); element i is at the key "Index <i>".
+    std::vector<KitDecoder> elements() const;
     /// The decoder of a member that this object is known to hold.
     KitDecoder member(const std::string& key, const JSONValue& value) const;
 

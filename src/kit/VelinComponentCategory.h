@@ -1,7 +1,7 @@
 #pragma once
 // The group a component is listed under.
 
-#include "kit/EnumCases.h"
+#include "kit/RawValues.h"
 
 namespace corvel {
 
@@ -18,19 +18,11 @@ enum class VelinComponentCategory {
     ai
 };
 
-template <> struct EnumCases<VelinComponentCategory> {
-    static constexpr RawValues<VelinComponentCategory, 10> table{{{
-        {VelinComponentCategory::navigation, "navigation"},
-        {VelinComponentCategory::buttons, "buttons"},
-        {VelinComponentCategory::forms, "forms"},
-        {VelinComponentCategory::selection, "selection"},
-        {VelinComponentCategory::containers, "containers"},
-        {VelinComponentCategory::feedback, "feedback"},
-        {VelinComponentCategory::data, "data"},
-        {VelinComponentCategory::media, "media"},
-        {VelinComponentCategory::maps, "maps"},
-        {VelinComponentCategory::ai, "ai"},
-    }}};
+template <> struct RawValues<VelinComponentCategory> {
+    static constexpr std::string_view typeName = "VelinComponentCategory";
+    static constexpr std::array<std::string_view, 10> texts{"navigation", "buttons",  "forms", "selection",
+                                                            "containers", "feedback", "data",  "media",
+                                                            "maps",       "ai"};
 };
 
 } // namespace corvel

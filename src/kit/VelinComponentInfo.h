@@ -11,8 +11,11 @@
 #include "base/JSONValue.h"
 #include "kit/VelinComponentCategory.h"
 #include "kit/VelinComponentKind.h"
+#include "kit/VelinPlatform.h"
 
 namespace corvel {
+
+class KitDecoder;
 
 struct VelinComponentInfo {
     /// The component identifier in kebab case, derived from `name`
@@ -31,6 +34,8 @@ struct VelinComponentInfo {
     /// The entry's position in the catalogue, from 1.
     int64_t number = 0;
 
+    /// The platforms every entry runs on: iOS, iPadOS and macOS.
+    std::vector<VelinPlatform> platforms() const;
     /// The minimum system version of each platform, by platform name: "26.0"
     /// for "iOS", "iPadOS" and "macOS", the same for every entry.
     std::map<std::string, std::string> minimumOS() const;
@@ -38,6 +43,9 @@ struct VelinComponentInfo {
     /// {"id", "name", "category", "kind", "module", "summary", "frameworks",
     /// "number"}; the members every entry shares are not written.
     JSONValue toJSON() const;
+    /// Every member is required; an absent or null member, a value of another
+    /// type or an unknown category or kind fails with its DecodingError.
+    static VelinComponentInfo decode(const KitDecoder& json);
 
     friend bool operator==(const VelinComponentInfo&, const VelinComponentInfo&) = default;
 };

@@ -4,6 +4,8 @@
 #include <set>
 #include <string>
 
+#include "base/JSONReader.h"
+#include "kit/KitDecoder.h"
 #include "kit/VelinComponentCatalog.h"
 
 namespace corvel {

@@ -48,7 +48,6 @@ TEST(VelinL10n, KeysAreTheClosedListOfRawValues) {
     EXPECT_EQ(rawValue(keys.back()), "velin.section.media");
     std::set<std::string_view> raws;
     for (std::size_t i = 0; i < keys.size(); ++i) {
-        EXPECT_EQ(static_cast<std::size_t>(keys[i]), i); // the table follows the enumeration
         EXPECT_TRUE(std::regex_match(std::string(rawValue(keys[i])),
                                      std::regex(R"(velin\.[a-z]+(_[a-z]+)*(\.[a-z]+(_[a-z]+)*)?)")))
             << rawValue(keys[i]);
