@@ -1,6 +1,7 @@
 #pragma once
 // The fixed sizes of controls per platform, in points; iOS and iPadOS share them.
 
+#include "kit/KitHash.h"
 #include "kit/VelinControlSize.h"
 #include "kit/VelinPlatform.h"
 
@@ -18,6 +19,7 @@ class VelinControlMetrics {
     double iconSize(VelinControlSize size) const;
 
     friend bool operator==(const VelinControlMetrics&, const VelinControlMetrics&) = default;
+    std::size_t hashValue() const { return hashOfFields(platform_); }
 
   private:
     VelinPlatform platform_;

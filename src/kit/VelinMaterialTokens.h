@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "base/JSONValue.h"
+#include "kit/KitHash.h"
 #include "kit/RawValues.h"
 #include "kit/VelinColorToken.h"
 
@@ -31,6 +32,7 @@ struct VelinMaterialTokens {
     static VelinMaterialTokens decode(const KitDecoder& json);
 
     friend bool operator==(const VelinMaterialTokens&, const VelinMaterialTokens&) = default;
+    std::size_t hashValue() const { return hashOfFields(variant, tint); }
 };
 
 } // namespace corvel

@@ -2,6 +2,7 @@
 // The motion style and the durations of the three speeds, in seconds.
 
 #include "base/JSONValue.h"
+#include "kit/KitHash.h"
 #include "kit/RawValues.h"
 
 namespace corvel {
@@ -35,6 +36,7 @@ struct VelinMotion {
     static VelinMotion decode(const KitDecoder& json);
 
     friend bool operator==(const VelinMotion&, const VelinMotion&) = default;
+    std::size_t hashValue() const { return hashOfFields(style, fast, standard, slow); }
 };
 
 } // namespace corvel

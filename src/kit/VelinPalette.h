@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/JSONValue.h"
+#include "kit/KitHash.h"
 #include "kit/VelinColorToken.h"
 #include "kit/VelinRGBA.h"
 
@@ -38,6 +39,14 @@ struct VelinPalette {
     static VelinPalette decode(const KitDecoder& json);
 
     friend bool operator==(const VelinPalette&, const VelinPalette&) = default;
+    std::size_t hashValue() const {
+        std::size_t seed = storage.size();
+        for (const auto& [token, color] : storage) {
+            hashCombine(seed, token);
+            hashCombine(seed, color);
+        }
+        return seed;
+    }
 };
 
 } // namespace corvel

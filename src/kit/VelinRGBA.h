@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "base/JSONValue.h"
+#include "kit/KitHash.h"
 
 namespace corvel {
 
@@ -52,6 +53,7 @@ class VelinRGBA {
     static VelinRGBA decode(const KitDecoder& json);
 
     friend bool operator==(const VelinRGBA&, const VelinRGBA&) = default;
+    std::size_t hashValue() const { return hashOfFields(red_, green_, blue_, alpha_); }
 
   private:
     double red_;

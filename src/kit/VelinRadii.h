@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/JSONValue.h"
+#include "kit/KitHash.h"
 
 namespace corvel {
 
@@ -23,6 +24,7 @@ struct VelinRadii {
     static VelinRadii decode(const KitDecoder& json);
 
     friend bool operator==(const VelinRadii&, const VelinRadii&) = default;
+    std::size_t hashValue() const { return hashOfFields(small, medium, large, extraLarge); }
 };
 
 } // namespace corvel

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "base/JSONValue.h"
+#include "kit/KitHash.h"
 #include "kit/RawValues.h"
 
 namespace corvel {
@@ -34,6 +35,7 @@ struct VelinSpacing {
     static VelinSpacing decode(const KitDecoder& json);
 
     friend bool operator==(const VelinSpacing&, const VelinSpacing&) = default;
+    std::size_t hashValue() const { return hashOfFields(xxs, xs, sm, md, lg, xl, xxl); }
 };
 
 } // namespace corvel

@@ -3,6 +3,7 @@
 // headings and body text; and the roles text plays.
 
 #include "base/JSONValue.h"
+#include "kit/KitHash.h"
 #include "kit/RawValues.h"
 
 namespace corvel {
@@ -41,6 +42,7 @@ struct VelinTypography {
     static VelinTypography decode(const KitDecoder& json);
 
     friend bool operator==(const VelinTypography&, const VelinTypography&) = default;
+    std::size_t hashValue() const { return hashOfFields(design, headingWeight, bodyWeight); }
 };
 
 } // namespace corvel

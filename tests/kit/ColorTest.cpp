@@ -3,23 +3,13 @@
 #include <cmath>
 
 #include "base/JSONReader.h"
+#include "kit/FailureText.h"
 #include "kit/KitDecoder.h"
 #include "kit/VelinColorError.h"
 #include "kit/VelinPalette.h"
 
 namespace corvel {
 namespace {
-
-std::string failureOf(const std::function<void()>& work) {
-    try {
-        work();
-    } catch (const VelinColorError& error) {
-        return "colour: " + error.description();
-    } catch (const DecodingError& error) {
-        return error.reason();
-    }
-    return "no failure";
-}
 
 TEST(Color, HexParserAcceptsThreeSixOrEightDigitsWithinWhiteSpace) {
     const std::pair<std::string_view, std::string_view> accepted[] = {
@@ -97,6 +87,7 @@ TEST(Color, BytesRoundHalvesUpAndOpacityIsTheAlphaByte) {
         {VelinRGBA(0, 0, 0, 0.5), "#00000080", false},
         {VelinRGBA(1, 1, 1, 0.999), "#FFFFFF", true},
         {VelinRGBA(1, 1, 1, 0.998), "#FFFFFFFE", false},
+        {VelinRGBA(2.5 / 255, 0, 0, 0.5 / 255), "#03000001", false}, // halves away from zero, not to even
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.color.hexString(), c.hex);

@@ -1,20 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "base/JSONReader.h"
+#include "kit/FailureText.h"
 #include "kit/KitDecoder.h"
 #include "kit/VelinPlatform.h"
 
 namespace corvel {
 namespace {
-
-std::string failureOf(const std::function<void()>& read) {
-    try {
-        read();
-    } catch (const DecodingError& error) {
-        return error.reason();
-    }
-    return "no failure";
-}
 
 TEST(KitDecoder, ReadsMembersAndNamesThePlaceOfEachFailure) {
     const JSONValue tree = JSONReader::parse(R"({"spacing": {"md": "x", "lg": null, "sm": 2, "xs": 1.5},

@@ -2,11 +2,13 @@
 
 #include "base/JSONReader.h"
 #include "base/JSONWriter.h"
+#include "kit/FailureText.h"
 #include "kit/KitDecoder.h"
 #include "kit/VelinControlMetrics.h"
 #include "kit/VelinDensity.h"
 #include "kit/VelinMaterialTokens.h"
 #include "kit/VelinMotion.h"
+#include "kit/VelinPalette.h"
 #include "kit/VelinRadii.h"
 #include "kit/VelinSpacing.h"
 #include "kit/VelinTypography.h"
@@ -19,13 +21,8 @@ template <class Record> Record read(std::string_view text) {
     return Record::decode(KitDecoder(tree).required("t"));
 }
 
-template <class Record> std::string failureOf(std::string_view text) {
-    try {
-        read<Record>(text);
-    } catch (const DecodingError& error) {
-        return error.reason();
-    }
-    return "no failure";
+template <class Record> std::string failureReading(std::string_view text) {
+    return failureOf([&] { read<Record>(text); });
 }
 
 // Written as text and read back.
@@ -65,14 +62,14 @@ TEST(Tokens, AMemberOfTheWrongTypeOrAnUnknownCaseFailsTheWhole) {
         {R"({"t": null})", "missing value at t."},
     };
     for (const auto& [text, reason] : spacing) {
-        EXPECT_EQ(failureOf<VelinSpacing>(text), reason) << text;
+        EXPECT_EQ(failureReading<VelinSpacing>(text), reason) << text;
     }
-    EXPECT_EQ(failureOf<VelinMotion>(R"({"t": {"style": "Smooth"}})"),
+    EXPECT_EQ(failureReading<VelinMotion>(R"({"t": {"style": "Smooth"}})"),
               "t.style: Cannot initialize VelinMotionStyle from invalid String value Smooth");
-    EXPECT_EQ(failureOf<VelinMotion>(R"({"t": {"fast": [0.1]}})"), "wrong type at t.fast.");
-    EXPECT_EQ(failureOf<VelinTypography>(R"({"t": {"headingWeight": "heavy"}})"),
+    EXPECT_EQ(failureReading<VelinMotion>(R"({"t": {"fast": [0.1]}})"), "wrong type at t.fast.");
+    EXPECT_EQ(failureReading<VelinTypography>(R"({"t": {"headingWeight": "heavy"}})"),
               "t.headingWeight: Cannot initialize VelinFontWeight from invalid String value heavy");
-    EXPECT_EQ(failureOf<VelinMaterialTokens>(R"({"t": {"tint": "Accent"}})"),
+    EXPECT_EQ(failureReading<VelinMaterialTokens>(R"({"t": {"tint": "Accent"}})"),
               "t.tint: Cannot initialize VelinColorToken from invalid String value Accent");
 }
 
@@ -149,6 +146,23 @@ TEST(Tokens, ControlMetricsPerPlatform) {
     }
     EXPECT_EQ(VelinMotion::standardMotion().duration(VelinMotionSpeed::standard), 0.25);
     EXPECT_EQ(VelinMotion::standardMotion().duration(VelinMotionSpeed::slow), 0.4);
+}
+
+TEST(Tokens, EqualValuesHashEqual) {
+    const auto hashOf = [](const auto& value) { return std::hash<std::decay_t<decltype(value)>>{}(value); };
+    EXPECT_EQ(hashOf(read<VelinSpacing>(R"({"t": {"md": 16.0}})")), hashOf(VelinSpacing::standard()));
+    EXPECT_EQ(hashOf(VelinSpacing{0.0, 1, 1, 1, 1, 1, 1}), hashOf(VelinSpacing{-0.0, 1, 1, 1, 1, 1, 1}));
+    EXPECT_NE(hashOf(VelinRadii::standard()), hashOf(VelinRadii{14, 8, 22, 30}));
+    EXPECT_EQ(hashOf(read<VelinMaterialTokens>(R"({"t": {"tint": "accent"}})")),
+              hashOf(VelinMaterialTokens{VelinVariant::regular, VelinColorToken::accent}));
+    EXPECT_EQ(hashOf(VelinRGBA::fromHex("#abc")), hashOf(VelinRGBA::fromHex("aabbcc")));
+    VelinPalette palette;
+    palette.set(VelinColorToken::accent, VelinRGBA::white());
+    EXPECT_EQ(hashOf(palette), hashOf(VelinPalette({{VelinColorToken::accent, VelinRGBA::white()}})));
+    EXPECT_EQ(hashOf(VelinControlMetrics(VelinPlatform::iOS)),
+              hashOf(VelinControlMetrics(VelinPlatform::iOS)));
+    EXPECT_EQ(hashOf(VelinMotion::standardMotion()), hashOf(read<VelinMotion>(R"({"t": {}})")));
+    EXPECT_EQ(hashOf(VelinTypography::standard()), hashOf(read<VelinTypography>(R"({"t": {}})")));
 }
 
 } // namespace
