@@ -1,6 +1,5 @@
 #include "kit/VelinComponentInfo.h"
 
-#include "base/HashCombine.h"
 #include "kit/KitDecoder.h"
 
 namespace corvel {
@@ -46,17 +45,3 @@ VelinComponentInfo VelinComponentInfo::decode(const KitDecoder& json) {
 }
 
 } // namespace corvel
-
-std::size_t
-std::hash<corvel::VelinComponentInfo>::operator()(const corvel::VelinComponentInfo& info) const noexcept {
-    std::size_t seed = 0;
-    corvel::hashCombine(seed, info.id);
-    corvel::hashCombine(seed, info.name);
-    corvel::hashCombine(seed, info.category);
-    corvel::hashCombine(seed, info.kind);
-    corvel::hashCombine(seed, info.module);
-    corvel::hashCombine(seed, info.summary);
-    corvel::hashCombine(seed, info.frameworks);
-    corvel::hashCombine(seed, info.number);
-    return seed;
-}

@@ -3,12 +3,12 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "base/JSONValue.h"
+#include "kit/KitHash.h"
 #include "kit/VelinComponentCategory.h"
 #include "kit/VelinComponentKind.h"
 #include "kit/VelinPlatform.h"
@@ -48,10 +48,9 @@ struct VelinComponentInfo {
     static VelinComponentInfo decode(const KitDecoder& json);
 
     friend bool operator==(const VelinComponentInfo&, const VelinComponentInfo&) = default;
+    std::size_t hashValue() const {
+        return hashOfFields(id, name, category, kind, module, summary, frameworks, number);
+    }
 };
 
 } // namespace corvel
-
-template <> struct std::hash<corvel::VelinComponentInfo> {
-    std::size_t operator()(const corvel::VelinComponentInfo& info) const noexcept;
-};

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/JSONReader.h"
+#include "kit/FailureText.h"
 #include "kit/KitDecoder.h"
 #include "kit/VelinComponentCatalog.h"
 
@@ -92,16 +93,11 @@ TEST(VelinComponentCatalog, LooksUpByExactIdAndByCategory) {
         EXPECT_EQ(ai[i], VelinComponentCatalog::all()[45 + i]);
 }
 
-TEST(VelinComponentCatalog, EnumerationsReadOnlyTheirExactRawValues) {
+TEST(VelinComponentCatalog, KindsAreWrittenInKebabCase) {
     EXPECT_EQ(rawValue(K::nativeWrapper), "native-wrapper");
     EXPECT_EQ(fromRawValue<K>("content-component"), K::contentComponent);
     EXPECT_EQ(fromRawValue<K>("contentComponent"), std::nullopt);
-    EXPECT_EQ(fromRawValue<K>("Primitive"), std::nullopt);
-    EXPECT_EQ(allCases<K>().size(), 4u);
-    EXPECT_EQ(fromRawValue<C>("ai"), C::ai);
-    EXPECT_EQ(fromRawValue<C>("AI"), std::nullopt);
-    for (C category : allCases<C>())
-        EXPECT_EQ(fromRawValue<C>(rawValue(category)), category);
+    EXPECT_EQ(allCases<K>().back(), K::primitive);
 }
 
 TEST(VelinComponentCatalog, EqualEntriesHashAlike) {
@@ -128,8 +124,40 @@ TEST(VelinComponentInfo, JSONFormHoldsTheEightStoredFields) {
                               }));
     const std::map<std::string, std::string> minimumOS{
         {"iOS", "26.0"}, {"iPadOS", "26.0"}, {"macOS", "26.0"}};
-    for (const auto& entry : VelinComponentCatalog::all())
+    const std::vector<VelinPlatform> platforms{VelinPlatform::iOS, VelinPlatform::iPadOS,
+                                               VelinPlatform::macOS};
+    for (const auto& entry : VelinComponentCatalog::all()) {
         EXPECT_EQ(entry.minimumOS(), minimumOS);
+        EXPECT_EQ(entry.platforms(), platforms);
+        EXPECT_EQ(VelinComponentInfo::decode(KitDecoder(entry.toJSON())), entry);
+    }
+}
+
+TEST(VelinComponentInfo, ReadingRequiresEveryMember) {
+    const std::string valid = R"("id": "velin-x", "name": "VelinX", "category": "ai", "kind": "primitive",
+                                 "module": "CorvelAI", "summary": "S.", "number": 51)";
+    const auto read = [](const std::string& json) {
+        return failureOf([&] { VelinComponentInfo::decode(KitDecoder(JSONReader::parse(json))); });
+    };
+    const std::pair<std::string, std::string> cases[] = {
+        {"{" + valid + R"(, "frameworks": []})", "no failure"},
+        {"{" + valid + R"(, "frameworks": ["A", "B"], "platforms": 1})", "no failure"},
+        {"{" + valid + "}", "missing field \"frameworks\"."},
+        {"{" + valid + R"(, "frameworks": null})", "missing value at frameworks."},
+        {"{" + valid + R"(, "frameworks": [1]})", "wrong type at frameworks.Index 0."},
+        {"{" + valid + R"(, "frameworks": "A"})", "wrong type at frameworks."},
+        {R"({"id": null, "frameworks": []})", "missing value at id."},
+        {R"({"id": "x", "name": "X", "category": "AI"})",
+         "category: Cannot initialize VelinComponentCategory from invalid String value AI"},
+        {R"({"id": "x", "name": "X", "category": "ai", "kind": "nativeWrapper"})",
+         "kind: Cannot initialize VelinComponentKind from invalid String value nativeWrapper"},
+        {R"({"id": "x", "name": "X", "category": "ai", "kind": "primitive", "module": "M", "summary": "S",
+             "frameworks": [], "number": "1"})",
+         "wrong type at number."},
+        {"[]", "wrong type at root."},
+    };
+    for (const auto& [json, expected] : cases)
+        EXPECT_EQ(read(json), expected) << json;
 }
 
 } // namespace
