@@ -1,10 +1,34 @@
 #include "commands/CommandSteps.h"
 
 #include <filesystem>
+#include <optional>
 
+#include "cli/ProjectConfig.h"
+#include "registry/RegistryError.h"
 #include "registry/UnicodeText.h"
 
 namespace corvel::CommandSteps {
+
+RegistryClient toleratedClient(const CommandContext& context) {
+    std::optional<ProjectConfig> config;
+    try {
+        config = context.project.loadConfig();
+    } catch (const CLIError&) {
+    } catch (const RegistryError&) {
+    }
+    if (!config)
+        return context.client(ProjectConfig::defaultRegistry(), std::nullopt);
+    return context.client(config->registry, config->publicKey);
+}
+
+ProjectLock toleratedLock(const CommandContext& context, const std::string& registry) {
+    try {
+        return readLock(context, registry, UnreadableLock::empty);
+    } catch (const CLIError&) {
+    } catch (const RegistryError&) {
+    }
+    return ProjectLock(registry, {}, {});
+}
 
 ProjectLock readLock(const CommandContext& context, const std::string& registry, UnreadableLock unreadable) {
     try {

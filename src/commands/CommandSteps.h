@@ -1,7 +1,8 @@
 #pragma once
-// The steps and text conventions the commands share: reading the lock, the
-// line about rolled-back transactions, fixed-width columns, plural endings and
-// the usage errors a command raises itself.
+// The steps and text conventions the commands share: the configuration and the
+// lock as the looking commands tolerate them, reading the lock, the line about
+// rolled-back transactions, fixed-width columns, plural endings and the usage
+// errors a command raises itself.
 
 #include <cstdint>
 #include <string>
@@ -16,6 +17,18 @@ namespace corvel::CommandSteps {
 
 /// The last line of every dry-run report, after an empty line.
 inline constexpr std::string_view dryRunLine = "\nDry run: nothing was changed.\n";
+
+/// The registry client of a command that works without corvel.json: over the
+/// configured registry and key, or, when corvel.json cannot be loaded for any
+/// reason (missing, unreadable, malformed, invalid), over the default registry
+/// with no key. "--registry" and "--public-key" win either way; the client's
+/// own errors are thrown.
+RegistryClient toleratedClient(const CommandContext& context);
+
+/// The lock of a command that only shows what is installed: `readLock` for
+/// `registry`, except that a lock that cannot be read, decoded or validated is
+/// the empty lock instead of an error.
+ProjectLock toleratedLock(const CommandContext& context, const std::string& registry);
 
 /// corvel.lock.json read, decoded and validated; nothing there (or a directory
 /// there) is the empty lock of `registry`. A file that exists but cannot be
