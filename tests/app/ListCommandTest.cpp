@@ -353,20 +353,27 @@ TEST(ListCommand, WithoutConfigurationTheDefaultRegistryIsAsked) {
         << outcome.standardOutput;
 }
 
-TEST(ListCommand, KindColumnCountsUtf16UnitsAndNeverSplitsACharacter) {
+TEST(ListCommand, TextsFromTheIndexOutsideAscii) {
     Listed f;
-    // The index's kind is not checked against the known kinds; give one entry
-    // a kind whose 18th and 19th units are one character outside the BMP.
+    // The index's kind is not checked against the known kinds: give one entry
+    // a kind whose 18th and 19th UTF-16 units are one character outside the
+    // BMP, and a category spelt decomposed (e + combining acute).
     const std::string indexFile = (f.registry / "registry.json").string();
     RegistryIndex index = RegistryJSON::decode<RegistryIndex>(test::readFile(indexFile), "index", 1 << 20);
     ASSERT_EQ(index.items.at(2).id, "velin-core");
     index.items.at(2).kind = "w\u00EFdget-k\u00EFnd-extr\u00E9\U0001F600z";
+    index.items.at(2).category = "Caf\u0065\u0301";
     test::writeFile(indexFile, RegistryJSON::encode(index.toJSON()));
 
-    const CLIOutcome outcome = f.run({"list", "--category", "Foundation"});
+    // The cut leaves the character out and a space takes its place; the
+    // category matches its composed spelling.
+    const CLIOutcome outcome = f.run({"list", "--category", "Caf\u00E9"});
     EXPECT_EQ(outcome.exitCode, 0) << outcome.standardError;
     EXPECT_EQ(outcome.standardOutput,
-              "  velin-core                 1.0.0-be w\u00EFdget-k\u00EFnd-extr\u00E9  Foundation\n");
+              "  velin-core                 1.0.0-be w\u00EFdget-k\u00EFnd-extr\u00E9  Caf\u0065\u0301\n");
+    // Listed as the index spells it.
+    EXPECT_EQ(f.run({"list", "--category", "x"}).standardError,
+              "error: Unknown category \"x\". Categories: Caf\u0065\u0301, Controls, Layout.\n" + kHelp);
 }
 
 } // namespace
