@@ -33,8 +33,19 @@ std::optional<std::string> Project::read(const std::string& path) const {
     const auto location = url(path);
     struct stat info {};
     if (::stat(location.c_str(), &info) != 0) return std::nullopt;
-    if (S_ISDIR(info.st_mode)) throw CLIError(RegistryError::unsafePath(path, "a directory is in the way"));
+    if (S_ISDIR(info.st_mode))
+        throw directoryInTheWay(path);
     return RegularFile::read(location, RegularFile::FinalLink::refuse);
+}
+
+void Project::refuseDirectory(const std::string& path) const {
+    struct stat info {};
+    if (::stat(url(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+        throw directoryInTheWay(path);
+}
+
+CLIError Project::directoryInTheWay(const std::string& path) {
+    return CLIError(RegistryError::unsafePath(path, "a directory is in the way"));
 }
 
 } // namespace corvel
