@@ -20,8 +20,8 @@ Command notBuilt(const std::string& word) {
 const std::map<std::string, Command>& table() {
     static const std::map<std::string, Command> commands = {
         {"init", Commands::initialize},
-        {"list", notBuilt("list")},
-        {"info", notBuilt("info")},
+        {"list", [](const CommandContext& c) { return Commands::list(c, false); }},
+        {"info", Commands::info},
         {"add", [](const CommandContext& c) { return Commands::add(c, false); }},
         {"update", [](const CommandContext& c) { return Commands::add(c, true); }},
         {"remove", Commands::remove},
@@ -29,7 +29,7 @@ const std::map<std::string, Command>& table() {
         {"verify", notBuilt("verify")},
         {"doctor", notBuilt("doctor")},
         {"theme add", notBuilt("theme add")},
-        {"theme list", notBuilt("theme list")},
+        {"theme list", [](const CommandContext& c) { return Commands::list(c, true); }},
         {"export", notBuilt("export")},
     };
     return commands;
