@@ -1,0 +1,78 @@
+#include "commands/InstalledFiles.h"
+
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <system_error>
+#include <thread>
+
+#include "registry/RegistryHash.h"
+
+namespace corvel::InstalledFiles {
+namespace {
+
+// Few files are quicker on one thread than on threads that must be started.
+constexpr std::size_t filesPerThread = 32;
+constexpr unsigned maximumThreads = 8;
+
+unsigned threadsFor(std::size_t files) {
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t wanted = (files + filesPerThread - 1) / filesPerThread;
+    return static_cast<unsigned>(std::clamp<std::size_t>(wanted, 1, std::min(cores, maximumThreads)));
+}
+
+} // namespace
+
+Found check(const Project& project, const Recorded& file) {
+    Found found;
+    auto location = project.existing(file.path);
+    if (!location)
+        return found;
+    found.state = RegistryHash::sha256OfFile(*location) == file.sha256 ? Found::State::identical
+                                                                       : Found::State::modified;
+    found.location = std::move(*location);
+    return found;
+}
+
+std::vector<Found> checkAll(const Project& project, std::span<const Recorded> files) {
+    std::vector<Found> results(files.size());
+    std::vector<std::exception_ptr> errors(files.size());
+    std::atomic<std::size_t> next{0};
+    // The first index known to fail: later files need not be looked at.
+    std::atomic<std::size_t> firstFailure{files.size()};
+
+    const auto work = [&] {
+        for (;;) {
+            const std::size_t i = next.fetch_add(1, std::memory_order_relaxed);
+            if (i >= files.size() || i > firstFailure.load(std::memory_order_relaxed))
+                return;
+            try {
+                results[i] = check(project, files[i]);
+            } catch (...) {
+                errors[i] = std::current_exception();
+                std::size_t seen = firstFailure.load(std::memory_order_relaxed);
+                while (i < seen && !firstFailure.compare_exchange_weak(seen, i, std::memory_order_relaxed)) {
+                }
+            }
+        }
+    };
+
+    {
+        std::vector<std::jthread> helpers;
+        for (unsigned t = 1; t < threadsFor(files.size()); ++t) {
+            try {
+                helpers.emplace_back(work);
+            } catch (const std::system_error&) {
+                break; // no more threads to be had: the ones running share the rest
+            }
+        }
+        work();
+    } // the helpers are joined here
+
+    for (const std::exception_ptr& error : errors)
+        if (error)
+            std::rethrow_exception(error);
+    return results;
+}
+
+} // namespace corvel::InstalledFiles
