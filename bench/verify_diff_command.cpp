@@ -136,8 +136,19 @@ Fixture& fixture() {
     return instance;
 }
 
+/// User and system time of every child waited for so far, in milliseconds.
+double childrenMilliseconds() {
+    rusage usage{};
+    ::getrusage(RUSAGE_CHILDREN, &usage);
+    const auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1e3 + t.tv_usec / 1e3; };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+/// Wall-clock time per run, and as the counter cpu_ms the processor time the
+/// child used, which a machine busy with other work disturbs less.
 void timed(benchmark::State& state, const std::string& program, const std::vector<std::string>& arguments,
            int expectedExit = 0) {
+    const double before = childrenMilliseconds();
     for (auto _ : state) {
         const test::ProcessResult result = test::runProcess(program, arguments);
         if (result.exitCode != expectedExit) {
@@ -145,6 +156,8 @@ void timed(benchmark::State& state, const std::string& program, const std::vecto
             return;
         }
     }
+    state.counters["cpu_ms"] =
+        benchmark::Counter((childrenMilliseconds() - before) / static_cast<double>(state.iterations()));
 }
 
 /// The peak resident memory of one run, in MiB, from wait4.

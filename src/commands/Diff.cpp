@@ -82,7 +82,8 @@ CommandOutput diff(const CommandContext& context) {
                            std::nullopt, std::nullopt, ExitCode::notFound);
         registry.startComponent();
         for (const ManifestFile& file : item->files) {
-            const InstalledFiles::Found found = InstalledFiles::check(project, {file.path, file.sha256});
+            const InstalledFiles::Found found =
+                InstalledFiles::check(project, {file.path, file.sha256, file.bytes});
             if (found.state == InstalledFiles::Found::State::identical)
                 continue;
             if (found.state == InstalledFiles::Found::State::missing) {

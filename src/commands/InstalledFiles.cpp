@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <exception>
 #include <system_error>
 #include <thread>
@@ -11,14 +12,19 @@
 namespace corvel::InstalledFiles {
 namespace {
 
-// Few files are quicker on one thread than on threads that must be started.
-constexpr std::size_t filesPerThread = 32;
+// Opening and looking at a file costs about as much as hashing a few hundred
+// KiB of it, and a thread costs its start and, on virtual machines, slower
+// changes to the memory map: threads pay only when there is much to hash.
+constexpr int64_t bytesPerThread = int64_t{4} << 20;
 constexpr unsigned maximumThreads = 8;
 
-unsigned threadsFor(std::size_t files) {
+unsigned threadsFor(std::span<const Recorded> files) {
+    int64_t bytes = 0;
+    for (const Recorded& file : files)
+        bytes += std::max<int64_t>(file.bytes, 0);
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const std::size_t wanted = (files + filesPerThread - 1) / filesPerThread;
-    return static_cast<unsigned>(std::clamp<std::size_t>(wanted, 1, std::min(cores, maximumThreads)));
+    const int64_t wanted = std::min<int64_t>(bytes / bytesPerThread, static_cast<int64_t>(files.size()) / 2);
+    return static_cast<unsigned>(std::clamp<int64_t>(wanted, 1, std::min(cores, maximumThreads)));
 }
 
 } // namespace
@@ -59,7 +65,7 @@ std::vector<Found> checkAll(const Project& project, std::span<const Recorded> fi
 
     {
         std::vector<std::jthread> helpers;
-        for (unsigned t = 1; t < threadsFor(files.size()); ++t) {
+        for (unsigned t = 1; t < threadsFor(files); ++t) {
             try {
                 helpers.emplace_back(work);
             } catch (const std::system_error&) {

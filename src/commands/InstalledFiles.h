@@ -3,6 +3,7 @@
 // Files are hashed as they are read, so a file of any size costs one small
 // buffer, never its whole content.
 
+#include <cstdint>
 #include <filesystem>
 #include <span>
 #include <string>
@@ -12,10 +13,12 @@
 
 namespace corvel::InstalledFiles {
 
-/// A file the lock records: its project-relative path and checksum.
+/// A file the lock records: its project-relative path, checksum and size
+/// (the size only tells how much work there is).
 struct Recorded {
     const std::string& path;
     const std::string& sha256;
+    int64_t bytes = 0;
 };
 
 struct Found {
@@ -30,7 +33,7 @@ struct Found {
 /// std::filesystem::filesystem_error when the file cannot be read.
 Found check(const Project& project, const Recorded& file);
 
-/// Every file looked at, on several threads for many files, the results in
+/// Every file looked at, on several threads when there is much to hash, the results in
 /// the order of `files`. When files fail, the error thrown is the one of the
 /// first failing file in that order, as if they had been looked at one by one.
 std::vector<Found> checkAll(const Project& project, std::span<const Recorded> files);

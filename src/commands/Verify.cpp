@@ -35,9 +35,9 @@ CommandOutput verify(const CommandContext& context) {
     std::vector<InstalledFiles::Recorded> recorded;
     for (const LockedItem& item : lock.items)
         for (const ManifestFile& file : item.files)
-            recorded.push_back({file.path, file.sha256});
+            recorded.push_back({file.path, file.sha256, file.bytes});
     for (const LockedTheme& theme : lock.themes)
-        recorded.push_back({theme.path, theme.sha256});
+        recorded.push_back({theme.path, theme.sha256, 0});
     const std::vector<InstalledFiles::Found> found = InstalledFiles::checkAll(project, recorded);
 
     std::size_t identical = 0;

@@ -259,8 +259,8 @@ TEST(VerifyCommand, RefusalsReportOnlyTheError) {
     }
 }
 
-// Many files, hashed on several threads: whichever failing file is looked at
-// first, the error reported is that of the first failing file in lock order.
+// Enough bytes to hash on several threads: whichever failing file is looked
+// at first, the error reported is that of the first failing file in lock order.
 TEST(VerifyCommand, TheFirstFailingFileInLockOrderIsTheErrorReported) {
     const auto directory = [](const test::CommandFixture& f, const std::string& path) {
         fs::remove(f.project / path);
@@ -294,7 +294,7 @@ TEST(VerifyCommand, TheFirstFailingFileInLockOrderIsTheErrorReported) {
             for (int file = 0; file < 20; ++file) {
                 std::string path = "P";
                 path.append(std::to_string(component)).append("/F").append(std::to_string(file));
-                files.push_back(lock.file(f, kit(path), std::string(100 + file, 'x')));
+                files.push_back(lock.file(f, kit(path), std::string(65536 + file, 'x')));
                 paths.push_back(files.back().path);
             }
             lock.item("part-" + std::to_string(component), std::move(files));
