@@ -29,19 +29,12 @@ std::filesystem::path Project::url(const std::string& path) const {
     return location;
 }
 
-std::optional<std::filesystem::path> Project::existing(const std::string& path) const {
-    auto location = url(path);
+std::optional<std::string> Project::read(const std::string& path) const {
+    const auto location = url(path);
     struct stat info {};
     if (::stat(location.c_str(), &info) != 0) return std::nullopt;
     if (S_ISDIR(info.st_mode)) throw CLIError(RegistryError::unsafePath(path, "a directory is in the way"));
-    return location;
-}
-
-std::optional<std::string> Project::read(const std::string& path) const {
-    const auto location = existing(path);
-    if (!location)
-        return std::nullopt;
-    return RegularFile::read(*location, RegularFile::FinalLink::refuse);
+    return RegularFile::read(location, RegularFile::FinalLink::refuse);
 }
 
 } // namespace corvel

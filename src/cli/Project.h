@@ -32,14 +32,10 @@ public:
     /// symbolic link. Components that do not exist yet are fine.
     std::filesystem::path url(const std::string& path) const;
 
-    /// The location of a project-relative path when something other than a
-    /// directory is there, or none when nothing is there. Errors of `url`; a
-    /// `CLIError` (exit 7) when a directory stands at the path.
-    std::optional<std::filesystem::path> existing(const std::string& path) const;
-
     /// The bytes of the file at a project-relative path, or none when nothing
-    /// is there. Errors of `existing`; a `std::filesystem::filesystem_error`
-    /// when the file cannot be read, also when it is not a regular file.
+    /// is there. Errors of `url`; a `CLIError` (exit 7) when a directory stands
+    /// at the path; a `std::filesystem::filesystem_error` when the file cannot
+    /// be read, also when it is not a regular file.
     std::optional<std::string> read(const std::string& path) const;
 
     /// corvel.json read and checked. Throws "not_initialized" (exit 6) when it

@@ -1,5 +1,7 @@
 #include "commands/InstalledFiles.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
@@ -7,6 +9,8 @@
 #include <system_error>
 #include <thread>
 
+#include "cli/CLIError.h"
+#include "registry/RegistryError.h"
 #include "registry/RegistryHash.h"
 
 namespace corvel::InstalledFiles {
@@ -31,12 +35,15 @@ unsigned threadsFor(std::span<const Recorded> files) {
 
 Found check(const Project& project, const Recorded& file) {
     Found found;
-    auto location = project.existing(file.path);
-    if (!location)
+    std::filesystem::path location = project.url(file.path);
+    struct stat info {};
+    if (::stat(location.c_str(), &info) != 0)
         return found;
-    found.state = RegistryHash::sha256OfFile(*location) == file.sha256 ? Found::State::identical
-                                                                       : Found::State::modified;
-    found.location = std::move(*location);
+    if (S_ISDIR(info.st_mode))
+        throw CLIError(RegistryError::unsafePath(file.path, "a directory is in the way"));
+    found.state = RegistryHash::sha256OfFile(location) == file.sha256 ? Found::State::identical
+                                                                      : Found::State::modified;
+    found.location = std::move(location);
     return found;
 }
 

@@ -28,8 +28,9 @@ struct Found {
     std::filesystem::path location;
 };
 
-/// One recorded file looked at. Throws the errors of `Project::existing` (an
-/// unsafe path, a symbolic link, a directory in the way) and a
+/// One recorded file looked at: nothing there is missing. Throws the errors
+/// of `Project::url` (an unsafe path, a symbolic link on the way), the
+/// "unsafe_path" `CLIError` for a directory in the way, and a
 /// std::filesystem::filesystem_error when the file cannot be read.
 Found check(const Project& project, const Recorded& file);
 
