@@ -1,6 +1,7 @@
 #include "base/RegularFile.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <fcntl.h>
 #include <limits>
@@ -26,6 +27,38 @@ public:
     fail(path, std::error_code(errno, std::generic_category()));
 }
 
+// The open descriptor of a regular file, with its size as fstat saw it.
+FileDescriptor openRegular(const std::filesystem::path& path, FinalLink finalLink, uint64_t& size) {
+    int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+    if (finalLink == FinalLink::refuse) flags |= O_NOFOLLOW;
+    FileDescriptor fd(::open(path.c_str(), flags));
+    if (!fd) failWithErrno(path);
+    struct stat info {};
+    if (::fstat(fd.get(), &info) != 0) failWithErrno(path);
+    if (!S_ISREG(info.st_mode)) fail(path, notRegularFile());
+    size = info.st_size > 0 ? static_cast<uint64_t>(info.st_size) : 0;
+    return fd;
+}
+
+// Reads until the end or `most` bytes, whichever comes first, handing each
+// piece to `consume`; the pieces come from one buffer of 64 KiB.
+template <typename Consume>
+void readUpTo(const FileDescriptor& fd, const std::filesystem::path& path, uint64_t most, Consume&& consume) {
+    std::array<char, 65536> buffer;
+    uint64_t done = 0;
+    while (done < most) {
+        const auto want = static_cast<std::size_t>(std::min<uint64_t>(buffer.size(), most - done));
+        const ssize_t got = ::read(fd.get(), buffer.data(), want);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            failWithErrno(path);
+        }
+        if (got == 0) break;
+        done += static_cast<uint64_t>(got);
+        consume(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
+    }
+}
+
 } // namespace
 
 std::error_code notRegularFile() {
@@ -34,33 +67,24 @@ std::error_code notRegularFile() {
 }
 
 std::string read(const std::filesystem::path& path, FinalLink finalLink, std::optional<int64_t> limit) {
-    int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
-    if (finalLink == FinalLink::refuse) flags |= O_NOFOLLOW;
-    FileDescriptor fd(::open(path.c_str(), flags));
-    if (!fd) failWithErrno(path);
-    struct stat info {};
-    if (::fstat(fd.get(), &info) != 0) failWithErrno(path);
-    if (!S_ISREG(info.st_mode)) fail(path, notRegularFile());
-
+    uint64_t expected = 0;
+    const FileDescriptor fd = openRegular(path, finalLink, expected);
     // The most bytes to read: everything, or one past the limit.
     uint64_t most = std::numeric_limits<uint64_t>::max();
-    if (limit) most = *limit < 0 ? 0 : static_cast<uint64_t>(*limit) + 1;
+    if (limit)
+        most = *limit < 0 ? 0 : static_cast<uint64_t>(*limit) + 1;
 
     std::string bytes;
-    const uint64_t expected = info.st_size > 0 ? static_cast<uint64_t>(info.st_size) : 0;
     bytes.reserve(static_cast<std::size_t>(std::min<uint64_t>(expected, most)));
-    char buffer[65536];
-    while (bytes.size() < most) {
-        const std::size_t want = static_cast<std::size_t>(std::min<uint64_t>(sizeof buffer, most - bytes.size()));
-        const ssize_t got = ::read(fd.get(), buffer, want);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            failWithErrno(path);
-        }
-        if (got == 0) break;
-        bytes.append(buffer, static_cast<std::size_t>(got));
-    }
+    readUpTo(fd, path, most, [&bytes](std::string_view piece) { bytes.append(piece); });
     return bytes;
+}
+
+void readPieces(const std::filesystem::path& path, FinalLink finalLink,
+                const std::function<void(std::string_view)>& consume) {
+    uint64_t size = 0;
+    const FileDescriptor fd = openRegular(path, finalLink, size);
+    readUpTo(fd, path, std::numeric_limits<uint64_t>::max(), consume);
 }
 
 } // namespace corvel::RegularFile

@@ -4,8 +4,10 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 namespace corvel::RegularFile {
@@ -22,6 +24,12 @@ enum class FinalLink {
 /// `std::filesystem::filesystem_error`.
 std::string read(const std::filesystem::path& path, FinalLink finalLink,
                  std::optional<int64_t> limit = std::nullopt);
+
+/// Hands the bytes of the regular file at `path` to `consume` piece by piece,
+/// in order, from one buffer of 64 KiB: memory stays the same whatever the
+/// file's size. Refuses what `read` refuses, with the same errors.
+void readPieces(const std::filesystem::path& path, FinalLink finalLink,
+                const std::function<void(std::string_view)>& consume);
 
 /// The error code `read` reports for something that is not a regular file.
 std::error_code notRegularFile();
