@@ -13,7 +13,6 @@
 #include "commands/Commands.h"
 #include "install/FileTransaction.h"
 #include "install/InstallPlanner.h"
-#include "install/ProjectDirectoryLock.h"
 
 namespace corvel::Commands {
 namespace {
@@ -93,9 +92,7 @@ CommandOutput add(const CommandContext& context, bool update) {
     const ParsedArguments& arguments = context.arguments;
     const Project& project = context.project;
 
-    // A second add, update or other mutating command on this project waits here.
-    const ProjectDirectoryLock held = ProjectDirectoryLock::acquire(project, context.cancellation);
-    const int64_t recovered = FileTransaction::recover(project);
+    const CommandSteps::Recovery recovery = CommandSteps::lockAndRecover(context);
     const ProjectConfig config = project.loadConfig();
     const RegistryClient client = context.client(config.registry, config.publicKey);
     const ProjectLock current = CommandSteps::readLock(context, client.identity(), UnreadableLock::refuse);
@@ -119,7 +116,7 @@ CommandOutput add(const CommandContext& context, bool update) {
         planner.plan(chosen, version, current, InstallOptions(overwrite, writeIncoming, !update));
 
     const bool dryRun = arguments.flag("dry-run");
-    std::string text = CommandSteps::recoveryLine(recovered) + describe(plan);
+    std::string text = CommandSteps::recoveryLine(recovery.recovered) + describe(plan);
     if (!client.isAuthenticated() && !dryRun && !plan.isNoOp())
         text += kUnauthenticatedNote;
     JSONValue::Object json = {

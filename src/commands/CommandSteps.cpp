@@ -2,9 +2,29 @@
 
 #include <filesystem>
 
+#include "cli/RegistryText.h"
+#include "install/FileTransaction.h"
 #include "registry/UnicodeText.h"
 
 namespace corvel::CommandSteps {
+
+Recovery lockAndRecover(const CommandContext& context) {
+    // A second add, update or other mutating command on this project waits here.
+    ProjectDirectoryLock held = ProjectDirectoryLock::acquire(context.project, context.cancellation);
+    FileTransaction::Recovered recovered = FileTransaction::recover(context.project);
+    if (!recovered.unfinished.empty()) {
+        const FileTransaction::Unfinished& first = recovered.unfinished.front();
+        const std::string directory =
+            std::string(FileTransaction::stagingDirectoryName) + "/" + first.directory.filename().string();
+        throw CLIError(
+            "recovery_incomplete",
+            "The interrupted operation in \"" + RegistryText::clip(directory, 120) +
+                "\" could not be rolled back: " + first.reason + ".",
+            "Make the project writable, or move what stands in the way, then run the command again.",
+            std::nullopt, ExitCode::failure);
+    }
+    return Recovery{std::move(held), recovered.count};
+}
 
 ProjectLock readLock(const CommandContext& context, const std::string& registry, UnreadableLock unreadable) {
     try {

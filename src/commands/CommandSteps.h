@@ -1,6 +1,7 @@
 #pragma once
-// The steps and text conventions the commands share: reading the lock, the
-// line about rolled-back transactions, fixed-width columns, plural endings and
+// The steps and text conventions the commands share: taking the project and
+// rolling back interrupted transactions, reading the lock, the line about
+// rolled-back transactions, fixed-width columns, plural endings and
 // the usage errors a command raises itself.
 
 #include <cstdint>
@@ -11,11 +12,25 @@
 #include "cli/CLIError.h"
 #include "cli/ProjectLock.h"
 #include "client/CommandContext.h"
+#include "install/ProjectDirectoryLock.h"
 
 namespace corvel::CommandSteps {
 
 /// The last line of every dry-run report, after an empty line.
 inline constexpr std::string_view dryRunLine = "\nDry run: nothing was changed.\n";
+
+/// The first step of every command that changes the project.
+struct Recovery {
+    /// Keeps other mutating commands off the project until the command ends.
+    ProjectDirectoryLock held;
+    /// Interrupted transactions rolled back completely.
+    std::int64_t recovered;
+};
+
+/// Waits for the project's lock, then rolls back what interrupted runs left in
+/// the staging area. Throws "recovery_incomplete" (exit 1) when a leftover
+/// could not be rolled back: nothing may be planned on a half-restored tree.
+Recovery lockAndRecover(const CommandContext& context);
 
 /// corvel.lock.json read, decoded and validated; nothing there (or a directory
 /// there) is the empty lock of `registry`. A file that exists but cannot be

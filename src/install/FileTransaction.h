@@ -63,6 +63,7 @@ class FileTransaction {
         lastStep,       // every change is in place, the journal still there
         journalRemoved, // journal.json unlinked: the transaction is done
         cleaningUp,     // backup/ removed, the rest of the directory not yet
+        restoring,      // roll-back: entry i about to be undone (a test may throw a filesystem_error here)
         restored,       // roll-back: entry i undone
     };
     using Checkpoint = std::function<void(Point, std::size_t index)>;
@@ -82,14 +83,29 @@ class FileTransaction {
     /// Every change in place, or (on a thrown error) none of them.
     void apply(const std::vector<FileChange>& changes);
 
-    /// Rolls back every leftover transaction directory, newest first; returns
-    /// how many entries of the staging root it dealt with. Never fails.
-    static std::int64_t recover(const Project& project, const Checkpoint& checkpoint = {});
+    /// A leftover that a roll-back could not finish: its directory stays, so
+    /// that a later recovery can try again.
+    struct Unfinished {
+        std::filesystem::path directory;
+        /// Why, as a clause: `a directory is in the way at "Sources/A.swift"`.
+        std::string reason;
+    };
+
+    struct Recovered {
+        /// Leftovers rolled back completely, their directories gone.
+        std::int64_t count = 0;
+        /// The others, in the order they were tried.
+        std::vector<Unfinished> unfinished;
+    };
+
+    /// Rolls back every leftover transaction directory, newest first. Never fails.
+    static Recovered recover(const Project& project, const Checkpoint& checkpoint = {});
 
     /// Undoes one transaction directory from its journal and removes it. The
-    /// directory stays when an old file could not be put back. Never fails.
-    static void rollBack(const std::filesystem::path& staging, const Project& project,
-                         const Checkpoint& checkpoint = {});
+    /// directory stays when an old file could not be put back or it could not
+    /// be removed; the result then says why. Never fails.
+    static std::optional<std::string> rollBack(const std::filesystem::path& staging, const Project& project,
+                                               const Checkpoint& checkpoint = {});
 
   private:
     void stage(const std::filesystem::path& directory, const std::vector<FileChange>& changes,

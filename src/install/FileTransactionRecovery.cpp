@@ -5,9 +5,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <string_view>
 #include <system_error>
 #include <utility>
 
+#include "cli/RegistryText.h"
 #include "install/FileTransaction.h"
 #include "install/TransactionFiles.h"
 #include "registry/AtomicFile.h"
@@ -36,53 +39,59 @@ std::optional<FileTransaction::Journal> readJournal(const fs::path& file) {
     return FileTransaction::Journal::decode(bytes);
 }
 
+// Raised by the undo of an entry that finds a directory at its path.
+struct DirectoryInTheWay {};
+
+[[noreturn]] void fail(const char* what, const fs::path& path) {
+    throw fs::filesystem_error(what, path, std::error_code(errno, std::generic_category()));
+}
+
 // Puts a backup back at its target. Never removes a directory standing there.
-bool restore(const fs::path& target, const fs::path& backup) {
+void restore(const fs::path& target, const fs::path& backup) {
     const EntryKind there = TransactionFiles::entryKind(target);
     if (there == EntryKind::directory)
-        return false;
+        throw DirectoryInTheWay();
     if (there != EntryKind::none && ::unlink(target.c_str()) != 0)
-        return false;
-    std::error_code error;
-    fs::create_directories(target.parent_path(), error);
-    if (error)
-        return false;
-    try {
-        TransactionFiles::moveNoReplace(backup, target);
-    } catch (const fs::filesystem_error&) {
-        return false;
-    }
-    return true;
+        fail("cannot remove", target);
+    fs::create_directories(target.parent_path());
+    TransactionFiles::moveNoReplace(backup, target);
 }
 
 // Removes the file a write step created. Never removes a directory.
-bool removeCreated(const fs::path& target) {
+void removeCreated(const fs::path& target) {
     const EntryKind there = TransactionFiles::entryKind(target);
-    if (there == EntryKind::none)
-        return true;
     if (there == EntryKind::directory)
-        return false;
-    return ::unlink(target.c_str()) == 0;
+        throw DirectoryInTheWay();
+    if (there != EntryKind::none && ::unlink(target.c_str()) != 0)
+        fail("cannot remove", target);
+}
+
+std::string quotedPath(std::string_view path) {
+    return "\"" + RegistryText::clip(path, 120) + "\"";
 }
 
 } // namespace
 
-void FileTransaction::rollBack(const fs::path& staging, const Project& project,
-                               const Checkpoint& checkpoint) {
+std::optional<std::string> FileTransaction::rollBack(const fs::path& staging, const Project& project,
+                                                     const Checkpoint& checkpoint) {
+    // Why the directory stays: the first thing that could not be undone.
+    std::optional<std::string> failure;
+    const auto failed = [&failure](std::string reason) {
+        if (!failure)
+            failure = std::move(reason);
+    };
     try {
         const EntryKind kind = TransactionFiles::entryKind(staging);
-        if (kind == EntryKind::other)
-            ::unlink(staging.c_str());
+        if (kind == EntryKind::other && ::unlink(staging.c_str()) != 0)
+            return "it could not be removed (" + std::error_code(errno, std::generic_category()).message() +
+                   ")";
         if (kind != EntryKind::directory)
-            return; // nothing there, a stray file, or a link left alone
+            return std::nullopt; // nothing there, a stray file, or a link left alone
         const fs::path backups = staging / "backup";
         if (TransactionFiles::entryKind(backups) == EntryKind::symlink)
-            return;
+            return "its backup folder is a symbolic link";
 
         const auto journal = readJournal(staging / "journal.json");
-        // Set when something of the old state could not be put back: the
-        // directory then stays, so that a later recovery tries again.
-        bool keep = false;
         std::vector<fs::path> touched;
         std::vector<std::size_t> undone;
         const std::size_t count = journal ? journal->entries.size() : 0;
@@ -100,16 +109,25 @@ void FileTransaction::rollBack(const fs::path& staging, const Project& project,
             try {
                 target = project.url(entry.path);
             } catch (...) {
-                keep = keep || backupThere;
+                // A created file behind a link is not this program's to remove.
+                if (backupThere)
+                    failed("there is no safe way back to " + quotedPath(entry.path));
                 continue;
             }
-            bool done = true;
-            if (backupThere)
-                done = restore(target, backup);
-            else if (!entry.backup && entry.action == FileChange::Action::write)
-                done = removeCreated(target);
-            if (!done) {
-                keep = true;
+            try {
+                if (checkpoint)
+                    checkpoint(Point::restoring, k);
+                if (backupThere)
+                    restore(target, backup);
+                else if (!entry.backup && entry.action == FileChange::Action::write)
+                    removeCreated(target);
+            } catch (const DirectoryInTheWay&) {
+                failed("a directory is in the way at " + quotedPath(entry.path));
+                continue;
+            } catch (const fs::filesystem_error& error) {
+                failed(quotedPath(entry.path) +
+                       (backupThere ? " could not be put back (" : " could not be removed (") +
+                       error.code().message() + ")");
                 continue;
             }
             touched.push_back(target.parent_path());
@@ -119,30 +137,37 @@ void FileTransaction::rollBack(const fs::path& staging, const Project& project,
         }
         for (const auto& parent : touched)
             TransactionFiles::trySyncDirectory(parent);
-        if (keep) {
+        if (failure) {
             // The next try must not undo these entries again: a file made at
             // such a path since then is the developer's.
             Journal rest = *journal;
             for (const std::size_t k : undone)
                 rest.entries[k] = {rest.entries[k].path, FileChange::Action::delete_, std::nullopt};
             AtomicFile::write(staging / "journal.json", rest.encode());
-            return;
+            return failure;
         }
         const fs::path journalFile = staging / "journal.json";
-        ::unlink(journalFile.c_str());
+        if (::unlink(journalFile.c_str()) != 0 && errno != ENOENT)
+            return "it could not be removed (" + std::error_code(errno, std::generic_category()).message() +
+                   ")";
         TransactionFiles::trySyncDirectory(staging);
-        std::error_code ignored;
-        fs::remove_all(staging, ignored);
+        std::error_code error;
+        fs::remove_all(staging, error);
+        if (error)
+            return "it could not be removed (" + error.message() + ")";
         removeIfEmpty(staging.parent_path());
     } catch (...) {
         // A roll-back never fails; what could not be done stays for the next recovery.
+        failed("an unexpected error stopped it");
     }
+    return failure;
 }
 
-std::int64_t FileTransaction::recover(const Project& project, const Checkpoint& checkpoint) {
+FileTransaction::Recovered FileTransaction::recover(const Project& project, const Checkpoint& checkpoint) {
+    Recovered recovered;
     const fs::path stagingRoot = project.root() / stagingDirectoryName;
     if (TransactionFiles::entryKind(stagingRoot) != EntryKind::directory)
-        return 0;
+        return recovered;
     std::vector<std::pair<struct timespec, fs::path>> leftovers;
     try {
         std::error_code error;
@@ -153,7 +178,7 @@ std::int64_t FileTransaction::recover(const Project& project, const Checkpoint& 
             leftovers.emplace_back(status.st_mtim, it->path());
         }
     } catch (...) {
-        return 0;
+        return recovered;
     }
     // Newest first, so that nested leftovers are undone in the reverse order of their making.
     std::sort(leftovers.begin(), leftovers.end(), [](const auto& a, const auto& b) {
@@ -163,10 +188,14 @@ std::int64_t FileTransaction::recover(const Project& project, const Checkpoint& 
             return a.first.tv_nsec > b.first.tv_nsec;
         return a.second > b.second;
     });
-    for (const auto& leftover : leftovers)
-        rollBack(leftover.second, project, checkpoint);
+    for (const auto& leftover : leftovers) {
+        if (auto reason = rollBack(leftover.second, project, checkpoint))
+            recovered.unfinished.push_back({leftover.second, std::move(*reason)});
+        else
+            ++recovered.count;
+    }
     removeIfEmpty(stagingRoot);
-    return static_cast<std::int64_t>(leftovers.size());
+    return recovered;
 }
 
 } // namespace corvel

@@ -212,6 +212,51 @@ TEST(AddCommand, PlanWithNothingToDoStillRecordsAnotherRegistry) {
     EXPECT_EQ(outcome.standardOutput, unchanged + "\nDone. corvel.lock.json updated.\n");
 }
 
+TEST(AddCommand, LeftoverThatCannotBeRolledBackStopsTheCommandBeforeAnythingElse) {
+    Installed f;
+    ASSERT_EQ(f.run({"add", "velin-button"}).exitCode, 0);
+    const std::string button = kit("Button/Button.swift");
+    // An update killed in the middle of its commit: the old file is in the
+    // backup, the new one in its place.
+    FileTransaction killed{Project(f.project)};
+    killed.abandonAfterChanges = 1;
+    killed.apply({FileChange::write(button, "struct B2 {}\n"), FileChange::write("corvel.lock.json", "{}")});
+    const std::string leftover =
+        ".corvel-staging/" +
+        fs::directory_iterator(f.project / ".corvel-staging")->path().filename().string();
+    // Then something came to stand where the old file must go back.
+    fs::remove(f.project / button);
+    f.write(button + "/notes.txt", "mine\n");
+    const std::string config = f.read("corvel.json");
+    fs::remove(f.project / "corvel.json"); // never read: it would say "not_initialized"
+    const auto before = test::snapshot(f.project);
+
+    const std::string refusal =
+        "error: The interrupted operation in \"" + leftover +
+        "\" could not be rolled back: a directory is in the way at \"" + button +
+        "\".\nhint: Make the project writable, or move what stands in the way, then run "
+        "the command again.\n";
+    for (const auto& arguments : std::vector<std::vector<std::string>>{
+             {"update", "--dry-run"}, {"add", "velin-button", "--dry-run"}, {"add", "velin-button"}}) {
+        const CLIOutcome outcome = f.run(arguments);
+        EXPECT_EQ(outcome.exitCode, 1) << arguments[0];
+        EXPECT_EQ(outcome.standardOutput, "");
+        EXPECT_EQ(outcome.standardError, refusal);
+        EXPECT_EQ(test::snapshot(f.project), before);
+    }
+    EXPECT_NE(f.run({"update", "--json"}).standardOutput.find("\"code\" : \"recovery_incomplete\""),
+              std::string::npos);
+
+    // With the way clear the same leftover is rolled back and counted.
+    fs::remove_all(f.project / button);
+    f.write("corvel.json", config);
+    const CLIOutcome outcome = f.run({"update", "--dry-run"});
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.standardError;
+    EXPECT_EQ(outcome.standardOutput.rfind("Recovered 1 interrupted operation: ", 0), 0u);
+    EXPECT_EQ(f.read(button), "struct B {}\n");
+    EXPECT_FALSE(fs::exists(f.project / ".corvel-staging"));
+}
+
 TEST(AddCommand, WaitsForTheProjectLockAndAnInterruptionEndsTheWait) {
     Installed f;
     auto held = std::make_optional(ProjectDirectoryLock::acquire(Project(f.project), nullptr));

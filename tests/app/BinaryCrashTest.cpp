@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
 #include <csignal>
 #include <filesystem>
 
@@ -108,6 +112,59 @@ TEST(BinaryCrash, EveryRenameAndUnlinkOfAnAddAndAnUpdate) {
     EXPECT_NE(afterUpdate.count(test::kit("Button/Style.swift.orig")), 0u);
     EXPECT_GT(sweep(f, installed, update, "CORVEL_CRASH_RENAME", beforeUpdate, afterUpdate), 10);
     EXPECT_GT(sweep(f, installed, update, "CORVEL_CRASH_UNLINK", beforeUpdate, afterUpdate), 1);
+}
+
+// In the child: a mount namespace of its own where the project is read-only.
+// False when the system does not allow it.
+bool readOnlyProject(const fs::path& project) {
+    return ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+           ::mount(project.c_str(), project.c_str(), nullptr, MS_BIND, nullptr) == 0 &&
+           ::mount(nullptr, project.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0 &&
+           ::chdir(project.c_str()) == 0;
+}
+
+TEST(BinaryCrash, LeftoverInAReadOnlyProjectStopsEveryCommandUntilItIsRolledBack) {
+    test::CommandFixture f;
+    publish(f, "1.0.0");
+    ASSERT_EQ(f.run({"init", "--registry", "../registry"}).exitCode, 0);
+    ASSERT_EQ(f.run({"add", "velin-button"}).exitCode, 0);
+    const Snapshot installed = test::snapshot(f.project);
+    publish(f, "1.1.0");
+
+    // What an update killed in the middle of its commit leaves.
+    const std::string button = test::kit("Button/Button.swift");
+    const std::string name = "5D0C2D5E-7A4B-4C55-9E0F-3B6A1C2D4E5F";
+    const fs::path leftover = f.project / ".corvel-staging" / name;
+    fs::create_directories(leftover / "backup");
+    fs::rename(f.project / button, leftover / "backup/0");
+    f.write(button, "struct Button {}\n// 1.1.0\n");
+    test::writeFile(leftover / "journal.json",
+                    R"({"entries":[{"action":"write","backup":"backup\/0","path":")" + button + R"("}]})");
+    const Snapshot before = test::snapshot(f.project);
+
+    for (const auto& arguments :
+         std::vector<std::vector<std::string>>{{"update", "--dry-run"}, {"add", "velin-button"}}) {
+        test::ChildProcess child(CORVEL_BINARY, arguments, f.project, environment(f), f.temp.path(),
+                                 [&f] { return readOnlyProject(f.project); });
+        const test::ProcessResult run = child.wait();
+        if (run.exitCode == 99)
+            GTEST_SKIP() << "no private mount namespace here";
+        EXPECT_EQ(run.exitCode, 1) << arguments[0];
+        EXPECT_EQ(run.standardOutput, "");
+        EXPECT_EQ(run.standardError, "error: The interrupted operation in \".corvel-staging/" + name +
+                                         "\" could not be rolled back: \"" + button +
+                                         "\" could not be put back (Read-only file system).\nhint: Make the "
+                                         "project writable, or move what stands in the way, then run the "
+                                         "command again.\n");
+        EXPECT_EQ(test::snapshot(f.project), before);
+    }
+
+    // Writable again: the leftover is rolled back and counted once.
+    const test::ProcessResult run =
+        test::runBinary({"update", "--dry-run"}, f.project, environment(f), f.temp.path());
+    EXPECT_EQ(run.exitCode, 0) << run.standardError;
+    EXPECT_EQ(run.standardOutput.rfind(kRecovered, 0), 0u) << run.standardOutput;
+    EXPECT_EQ(test::snapshot(f.project), installed);
 }
 
 } // namespace

@@ -63,10 +63,10 @@ void leavePartialJournal(Point point, const fs::path& root) {
 
 void expectRecovered(const TransactionFixture& f, const test::Snapshot& expected, const std::string& where) {
     const Project project(f.root);
-    EXPECT_EQ(FileTransaction::recover(project), 1) << where;
+    EXPECT_EQ(FileTransaction::recover(project).count, 1) << where;
     EXPECT_EQ(snapshot(f.root), expected) << where;
     EXPECT_FALSE(f.stagingRootExists()) << where;
-    EXPECT_EQ(FileTransaction::recover(project), 0) << where;
+    EXPECT_EQ(FileTransaction::recover(project).count, 0) << where;
     EXPECT_EQ(snapshot(f.root), expected) << where;
     EXPECT_EQ(snapshot(f.outside), f.outsideBefore) << where;
 }

@@ -36,7 +36,7 @@ TEST(FileTransactionLeftovers, SymbolicallyLinkedStagingRootIsNeverFollowed) {
     const auto outside = snapshot(f.outside);
     const auto before = snapshot(f.root);
 
-    EXPECT_EQ(FileTransaction::recover(Project(f.root)), 0);
+    EXPECT_EQ(FileTransaction::recover(Project(f.root)).count, 0);
     EXPECT_EQ(snapshot(f.outside), outside);
     EXPECT_EQ(snapshot(f.root), before);
 
@@ -64,7 +64,11 @@ TEST(FileTransactionLeftovers, LinkedTransactionDirectoryOrBackupIsLeftAlone) {
     const auto outside = snapshot(f.outside);
     const auto before = snapshot(f.root);
 
-    FileTransaction::recover(Project(f.root));
+    const FileTransaction::Recovered recovered = FileTransaction::recover(Project(f.root));
+    EXPECT_EQ(recovered.count, 0);
+    ASSERT_EQ(recovered.unfinished.size(), 1u);
+    EXPECT_EQ(recovered.unfinished[0].directory, f.root / ".corvel-staging/Y");
+    EXPECT_EQ(recovered.unfinished[0].reason, "its backup folder is a symbolic link");
     EXPECT_EQ(snapshot(f.outside), outside);
     EXPECT_EQ(readFile(f.root / "corvel.json"), "{}\n");
     EXPECT_TRUE(fs::is_symlink(f.root / ".corvel-staging/X"));
@@ -80,7 +84,7 @@ TEST(FileTransactionLeftovers, OnlyTheEntrysOwnBackupIsTaken) {
               R"({"path":"Sources\/Kit\/Button.swift","action":"write","backup":"backup\/0"}]})");
     writeFile(directory / "backup/0", "not entry 1's backup\n");
 
-    EXPECT_EQ(FileTransaction::recover(Project(f.root)), 1);
+    EXPECT_EQ(FileTransaction::recover(Project(f.root)).count, 1);
     EXPECT_EQ(readFile(f.temp / "secret.txt"), "private\n");
     EXPECT_EQ(snapshot(f.root), f.before);
     EXPECT_FALSE(f.stagingRootExists());
@@ -91,7 +95,7 @@ TEST(FileTransactionLeftovers, MalformedJournalAndStrayFileAreRemovedAndCounted)
     writeFile(f.root / ".corvel-staging/A/journal.json", R"({"entries":[{"path":"corvel.json",)");
     writeFile(f.root / ".corvel-staging/A/new/0", "x");
     writeFile(f.root / ".corvel-staging/stray", "x");
-    EXPECT_EQ(FileTransaction::recover(Project(f.root)), 2);
+    EXPECT_EQ(FileTransaction::recover(Project(f.root)).count, 2);
     EXPECT_EQ(snapshot(f.root), f.before);
     EXPECT_FALSE(f.stagingRootExists());
 }
@@ -107,7 +111,7 @@ TEST(FileTransactionLeftovers, TwoLeftoversAreUndoneNewestFirst) {
                  {FileChange::write("corvel.lock.json", "lock 3\n"), FileChange::write("other.txt", "o")});
     ASSERT_EQ(readFile(f.root / "corvel.lock.json"), "lock 3\n");
 
-    EXPECT_EQ(FileTransaction::recover(project), 2);
+    EXPECT_EQ(FileTransaction::recover(project).count, 2);
     EXPECT_EQ(snapshot(f.root), f.before);
     EXPECT_FALSE(f.stagingRootExists());
 }
@@ -127,10 +131,15 @@ TEST(FileTransactionLeftovers, WhatCannotBePutBackKeepsTheTransactionForALaterRe
     fs::rename(f.root / "Sources/Kit", f.root / "Kit.moved");
     fs::create_directory_symlink(f.root / "Kit.moved", f.root / "Sources/Kit");
 
-    EXPECT_EQ(FileTransaction::recover(project), 1);
+    const FileTransaction::Recovered first = FileTransaction::recover(project);
+    EXPECT_EQ(first.count, 0);
+    const fs::path kept = test::onlyLeftover(f.root);
+    ASSERT_EQ(first.unfinished.size(), 1u);
+    EXPECT_EQ(first.unfinished[0].directory, kept);
+    // The last entry comes first: the roll-back goes backwards.
+    EXPECT_EQ(first.unfinished[0].reason, R"(a directory is in the way at "Sources/Made/By/Us.txt")");
     EXPECT_EQ(readFile(f.root / "Sources/Made/By/Us.txt/mine.txt"), "mine");
     EXPECT_FALSE(fs::exists(f.root / "Fresh.txt"));
-    const fs::path kept = test::onlyLeftover(f.root);
     EXPECT_EQ(readFile(kept / "backup/0"), "button 1\n");
 
     // Once the way is clear again, the next recovery finishes the job and
@@ -139,11 +148,53 @@ TEST(FileTransactionLeftovers, WhatCannotBePutBackKeepsTheTransactionForALaterRe
     fs::remove(f.root / "Sources/Kit");
     fs::rename(f.root / "Kit.moved", f.root / "Sources/Kit");
     fs::remove_all(f.root / "Sources/Made/By/Us.txt");
-    EXPECT_EQ(FileTransaction::recover(project), 1);
+    const FileTransaction::Recovered second = FileTransaction::recover(project);
+    EXPECT_EQ(second.count, 1);
+    EXPECT_TRUE(second.unfinished.empty());
     auto expected = f.before;
     expected["Fresh.txt"] = "f:the developer's own\n";
     EXPECT_EQ(snapshot(f.root), expected);
     EXPECT_FALSE(f.stagingRootExists());
+}
+
+TEST(FileTransactionLeftovers, AFaultInTheRollBackIsReportedAndTheNextRecoveryFinishes) {
+    const std::vector<FileChange> changes = {
+        FileChange::write("Sources/Kit/Button.swift", "button 2\n"), // replaces a file
+        FileChange::write("Fresh.txt", "f"),                         // creates one
+        FileChange::delete_("Sources/Kit/Old/Only.swift"),           // deletes one
+    };
+    const std::string reasons[] = {
+        R"("Sources/Kit/Button.swift" could not be put back (Read-only file system))",
+        R"("Fresh.txt" could not be removed (Read-only file system))",
+        R"("Sources/Kit/Old/Only.swift" could not be put back (Read-only file system))",
+    };
+    for (std::size_t failing = 0; failing < changes.size(); ++failing) {
+        TransactionFixture f;
+        const Project project(f.root);
+        // Stopped after every step but the lock's.
+        std::vector<FileChange> all = changes;
+        all.push_back(FileChange::write("corvel.lock.json", "lock 2\n"));
+        abandonAfter(project, static_cast<std::int64_t>(changes.size()), all);
+        const fs::path leftover = test::onlyLeftover(f.root);
+        const FileTransaction::Checkpoint fault = [&](FileTransaction::Point point, std::size_t index) {
+            if (point == FileTransaction::Point::restoring && index == failing)
+                throw fs::filesystem_error("cannot", std::make_error_code(std::errc::read_only_file_system));
+        };
+
+        const FileTransaction::Recovered recovered = FileTransaction::recover(project, fault);
+        EXPECT_EQ(recovered.count, 0) << failing;
+        ASSERT_EQ(recovered.unfinished.size(), 1u) << failing;
+        EXPECT_EQ(recovered.unfinished[0].directory, leftover);
+        EXPECT_EQ(recovered.unfinished[0].reason, reasons[failing]);
+        EXPECT_TRUE(fs::is_directory(leftover)) << failing;
+        EXPECT_NE(snapshot(f.root), f.before) << failing;
+
+        const FileTransaction::Recovered again = FileTransaction::recover(project);
+        EXPECT_EQ(again.count, 1) << failing;
+        EXPECT_TRUE(again.unfinished.empty()) << failing;
+        EXPECT_EQ(snapshot(f.root), f.before) << failing;
+        EXPECT_FALSE(f.stagingRootExists()) << failing;
+    }
 }
 
 } // namespace

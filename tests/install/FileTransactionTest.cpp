@@ -111,10 +111,10 @@ TEST(FileTransaction, AbandonedTransactionIsRecoveredOnce) {
               R"({"entries":[{"action":"write","path":"Sources\/Kit\/Deep\/Er\/New.swift"},)"
               R"({"action":"write","backup":"backup\/1","path":"Sources\/Kit\/Button.swift"}]})");
 
-    EXPECT_EQ(FileTransaction::recover(project), 1);
+    EXPECT_EQ(FileTransaction::recover(project).count, 1);
     EXPECT_EQ(snapshot(f.root), f.before);
     EXPECT_FALSE(f.stagingRootExists());
-    EXPECT_EQ(FileTransaction::recover(project), 0);
+    EXPECT_EQ(FileTransaction::recover(project).count, 0);
 }
 
 TEST(FileTransaction, InjectedFailureWinsOverAbandonment) {
