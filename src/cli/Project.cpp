@@ -4,10 +4,18 @@
 
 #include "cli/CLIError.h"
 #include "cli/StandardPath.h"
+#include "registry/OpenBeneath.h"
 #include "registry/RegistryPath.h"
 #include "registry/RegularFile.h"
 
 namespace corvel {
+namespace {
+
+CLIError directoryInTheWay(const std::string& path) {
+    return CLIError(RegistryError::unsafePath(path, "a directory is in the way"));
+}
+
+} // namespace
 
 Project::Project(const std::filesystem::path& root) : root_(standardisedPath(root)) {}
 
@@ -30,10 +38,29 @@ std::filesystem::path Project::url(const std::string& path) const {
 }
 
 std::optional<std::string> Project::read(const std::string& path) const {
+    return read(path, openRoot());
+}
+
+FileDescriptor Project::openRoot() const {
+    return OpenBeneath::directory(root_.string());
+}
+
+std::optional<std::string> Project::read(const std::string& path, const FileDescriptor& root) const {
+    RegistryPath::validate(path);
+    if (FileDescriptor file = OpenBeneath::open(root, path, OpenBeneath::Links::refuse)) {
+        struct stat info {};
+        if (::fstat(file.get(), &info) == 0) {
+            if (S_ISDIR(info.st_mode))
+                throw directoryInTheWay(path);
+            return RegularFile::read(file.get(), info, root_ / path);
+        }
+    }
+    // A link on the way, nothing there, or no permission: the walk names the link.
     const auto location = url(path);
     struct stat info {};
     if (::stat(location.c_str(), &info) != 0) return std::nullopt;
-    if (S_ISDIR(info.st_mode)) throw CLIError(RegistryError::unsafePath(path, "a directory is in the way"));
+    if (S_ISDIR(info.st_mode))
+        throw directoryInTheWay(path);
     return RegularFile::read(location, RegularFile::FinalLink::refuse);
 }
 

@@ -9,6 +9,7 @@
 
 #include "cli/ProjectConfig.h"
 #include "cli/ProjectLock.h"
+#include "registry/FileDescriptor.h"
 #include "registry/JSONValue.h"
 
 namespace corvel {
@@ -37,6 +38,14 @@ public:
     /// at the path; a `std::filesystem::filesystem_error` when the file cannot
     /// be read, also when it is not a regular file.
     std::optional<std::string> read(const std::string& path) const;
+
+    /// The root directory held open, for reading many files with `read`;
+    /// empty when it cannot be opened.
+    FileDescriptor openRoot() const;
+    /// As `read`, with each path looked up from the open `root` in one step
+    /// that refuses any symbolic link (the component walk of `url` is taken
+    /// only when that step fails, and decides as `read` does).
+    std::optional<std::string> read(const std::string& path, const FileDescriptor& root) const;
 
     /// corvel.json read and checked. Throws "not_initialized" (exit 6) when it
     /// cannot be read, the reading errors of the document, and the first rule

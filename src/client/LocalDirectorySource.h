@@ -3,9 +3,11 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "client/RegistrySource.h"
+#include "registry/FileDescriptor.h"
 
 namespace corvel {
 
@@ -29,6 +31,9 @@ public:
 
 private:
     std::filesystem::path root_;
+    /// The root held open since construction, for lookups below it; empty
+    /// when it could not be opened then.
+    std::shared_ptr<const FileDescriptor> rootHandle_;
 };
 
 } // namespace corvel

@@ -40,6 +40,11 @@ std::string read(const std::filesystem::path& path, FinalLink finalLink, std::op
     if (!fd) failWithErrno(path);
     struct stat info {};
     if (::fstat(fd.get(), &info) != 0) failWithErrno(path);
+    return read(fd.get(), info, path, limit);
+}
+
+std::string read(int file, const struct stat& info, const std::filesystem::path& path,
+                 std::optional<int64_t> limit) {
     if (!S_ISREG(info.st_mode)) fail(path, notRegularFile());
 
     // The most bytes to read: everything, or one past the limit.
@@ -52,7 +57,7 @@ std::string read(const std::filesystem::path& path, FinalLink finalLink, std::op
     char buffer[65536];
     while (bytes.size() < most) {
         const std::size_t want = static_cast<std::size_t>(std::min<uint64_t>(sizeof buffer, most - bytes.size()));
-        const ssize_t got = ::read(fd.get(), buffer, want);
+        const ssize_t got = ::read(file, buffer, want);
         if (got < 0) {
             if (errno == EINTR) continue;
             failWithErrno(path);

@@ -2,6 +2,8 @@
 // Reading a regular file from disk without ever blocking on a FIFO or a device
 // and, when asked, without reading past a byte limit.
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -21,6 +23,11 @@ enum class FinalLink {
 /// when it grows after its size was looked at. Throws
 /// `std::filesystem::filesystem_error`.
 std::string read(const std::filesystem::path& path, FinalLink finalLink,
+                 std::optional<int64_t> limit = std::nullopt);
+
+/// As `read`, for a file already open as `file` whose status is `status`
+/// (fstat); `path` names it in errors.
+std::string read(int file, const struct stat& status, const std::filesystem::path& path,
                  std::optional<int64_t> limit = std::nullopt);
 
 /// The error code `read` reports for something that is not a regular file.
