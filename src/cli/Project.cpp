@@ -2,11 +2,11 @@
 
 #include <sys/stat.h>
 
+#include "base/OpenBeneath.h"
+#include "base/RegularFile.h"
 #include "cli/CLIError.h"
 #include "cli/StandardPath.h"
-#include "registry/OpenBeneath.h"
 #include "registry/RegistryPath.h"
-#include "registry/RegularFile.h"
 
 namespace corvel {
 namespace {

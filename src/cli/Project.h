@@ -9,7 +9,7 @@
 
 #include "cli/ProjectConfig.h"
 #include "cli/ProjectLock.h"
-#include "registry/FileDescriptor.h"
+#include "base/FileDescriptor.h"
 #include "registry/JSONValue.h"
 
 namespace corvel {

@@ -2,12 +2,12 @@
 
 #include <sys/stat.h>
 
+#include "base/OpenBeneath.h"
+#include "base/RegularFile.h"
 #include "cli/CLIError.h"
 #include "client/ResolvedPath.h"
-#include "registry/OpenBeneath.h"
 #include "registry/RegistryError.h"
 #include "registry/RegistryPath.h"
-#include "registry/RegularFile.h"
 #include "registry/StoredFile.h"
 
 namespace corvel {

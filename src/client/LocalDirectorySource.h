@@ -7,7 +7,7 @@
 #include <string>
 
 #include "client/RegistrySource.h"
-#include "registry/FileDescriptor.h"
+#include "base/FileDescriptor.h"
 
 namespace corvel {
 

@@ -7,12 +7,8 @@
 // reading failure is one RegistryError::malformed(what, detail) whose detail
 // names the place (see JSONDecoder.h for the details and the record hook).
 //
-// Writing is canonical, and the bytes are a file format (they are hashed and
-// compared): pretty-printed with two spaces per level, members as
-// `"key" : value` in ascending UTF-8 byte order of their keys, an empty
-// container as its opening bracket, two line feeds, the indentation and the
-// closing bracket, "/" unescaped, other characters below U+0020 escaped, all
-// else raw UTF-8, and exactly one line feed at the end.
+// Writing is canonical: the pretty layout of JSONWriter (see there), whose
+// bytes are a file format.
 
 #include <concepts>
 #include <cstdint>

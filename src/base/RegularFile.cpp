@@ -1,4 +1,4 @@
-#include "registry/RegularFile.h"
+#include "base/RegularFile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "registry/FileDescriptor.h"
+#include "base/FileDescriptor.h"
 
 namespace corvel::RegularFile {
 namespace {

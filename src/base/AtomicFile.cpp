@@ -1,4 +1,4 @@
-#include "registry/AtomicFile.h"
+#include "base/AtomicFile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -8,8 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "registry/FileDescriptor.h"
-#include "registry/RegularFile.h"
+#include "base/FileDescriptor.h"
+#include "base/RegularFile.h"
 
 namespace corvel::AtomicFile {
 namespace {

@@ -1,4 +1,4 @@
-#include "registry/JSONValue.h"
+#include "base/JSONValue.h"
 
 namespace corvel {
 

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "registry/FileDescriptor.h"
+#include "base/FileDescriptor.h"
 
 namespace corvel::OpenBeneath {
 

@@ -1,4 +1,4 @@
-#include "registry/UnicodeText.h"
+#include "base/UnicodeText.h"
 
 #include <memory>
 #include <unicode/brkiter.h>

@@ -1,4 +1,4 @@
-#include "registry/OpenBeneath.h"
+#include "base/OpenBeneath.h"
 
 #include <fcntl.h>
 #include <linux/openat2.h>

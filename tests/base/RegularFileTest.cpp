@@ -1,4 +1,4 @@
-#include "registry/RegularFile.h"
+#include "base/RegularFile.h"
 
 #include <gtest/gtest.h>
 

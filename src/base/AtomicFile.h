@@ -1,0 +1,42 @@
+#pragma once
+// Replacing a file whole: a reader sees either the old or the new contents,
+// never a mixture, and the new contents are on disk when the call returns.
+
+#include <filesystem>
+#include <initializer_list>
+#include <optional>
+#include <string_view>
+#include <sys/types.h>
+
+#include "base/RegularFile.h"
+
+namespace corvel::AtomicFile {
+
+/// Writes `bytes` to a temporary file in the same directory, gives it the mode
+/// of the file it replaces (or, for a new file, the mode a newly created file
+/// gets under the process's umask), flushes it to disk, renames it over `path`
+/// and flushes the directory. A symbolic link at `path` is replaced, never
+/// written through. On failure the temporary file is removed and `path` is
+/// unchanged. Throws `std::filesystem::filesystem_error`.
+void write(const std::filesystem::path& path, std::string_view bytes);
+
+/// The step of `syncDirectory` that failed, with its errno.
+struct SyncFailure {
+    enum class Step { open, flush };
+    Step step;
+    int error;
+};
+
+/// Flushes the entries of `directory` to disk: opens it, following a symbolic
+/// link at the last component or not as `finalLink` says, and fsyncs it. An
+/// fsync error listed in `unsupported` is how a file system that cannot flush
+/// a directory answers, and no failure. Returns the failure, if any, for the
+/// caller to report in its own words.
+std::optional<SyncFailure> syncDirectory(const std::filesystem::path& directory,
+                                         RegularFile::FinalLink finalLink,
+                                         std::initializer_list<int> unsupported);
+
+/// The permission bits a newly created file gets: 0666 without the umask.
+mode_t newFileMode();
+
+} // namespace corvel::AtomicFile

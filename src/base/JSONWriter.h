@@ -1,0 +1,27 @@
+#pragma once
+// The one JSON writer. Its bytes are a file format (they are hashed and
+// compared), so the layout is fixed:
+//
+// - pretty: two spaces per level, members as `"key" : value` in ascending
+//   UTF-8 byte order of their keys, an empty container as its opening bracket,
+//   two line feeds, the indentation and the closing bracket, "/" unescaped,
+//   other characters below U+0020 escaped (\b \f \n \r \t or \u00xx in lower-case
+//   hex), all else raw UTF-8, and exactly one line feed at the end;
+// - compact: the same members in the same order with no white space between
+//   tokens, "/" written as "\/" and no final line feed.
+//
+// Text that is not valid UTF-8 is repaired (U+FFFD) on the way out.
+
+#include <string>
+
+#include "base/JSONValue.h"
+
+namespace corvel::JSONWriter {
+
+enum class Layout { pretty, compact };
+
+/// The bytes of the value in the layout. A number of the Double case has no
+/// written form here and throws JSONError(Reason::unencodable).
+std::string write(const JSONValue& value, Layout layout);
+
+} // namespace corvel::JSONWriter

@@ -1,0 +1,36 @@
+#pragma once
+// Reading a regular file from disk without ever blocking on a FIFO or a device
+// and, when asked, without reading past a byte limit.
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <system_error>
+
+namespace corvel::RegularFile {
+
+enum class FinalLink {
+    follow, ///< a symbolic link as the last component is followed
+    refuse, ///< a symbolic link as the last component fails the open (O_NOFOLLOW)
+};
+
+/// The bytes of the regular file at `path`. Anything that is not a regular
+/// file is refused without waiting for it. With a `limit`, at most `limit + 1`
+/// bytes are read, so that a caller can tell a file larger than the limit even
+/// when it grows after its size was looked at. Throws
+/// `std::filesystem::filesystem_error`.
+std::string read(const std::filesystem::path& path, FinalLink finalLink,
+                 std::optional<int64_t> limit = std::nullopt);
+
+/// As `read`, for a file already open as `file` whose status is `status`
+/// (fstat); `path` names it in errors.
+std::string read(int file, const struct stat& status, const std::filesystem::path& path,
+                 std::optional<int64_t> limit = std::nullopt);
+
+/// The error code `read` reports for something that is not a regular file.
+std::error_code notRegularFile();
+
+} // namespace corvel::RegularFile
