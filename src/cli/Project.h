@@ -7,9 +7,9 @@
 #include <optional>
 #include <string>
 
+#include "base/FileDescriptor.h"
 #include "cli/ProjectConfig.h"
 #include "cli/ProjectLock.h"
-#include "base/FileDescriptor.h"
 #include "registry/JSONValue.h"
 
 namespace corvel {

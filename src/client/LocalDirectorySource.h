@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "client/RegistrySource.h"
 #include "base/FileDescriptor.h"
+#include "client/RegistrySource.h"
 
 namespace corvel {
 
