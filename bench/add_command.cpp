@@ -1,7 +1,8 @@
 // The corvel binary as a whole process: `add` of 50 components with 10 files
 // each (2 KiB per file) from a local registry, next to copying and hashing the
-// same files with cp and sha256sum, and `update` of the installed project when
-// there is nothing to do. The binary is the one beside this program.
+// same files with cp and sha256sum, `update` of the installed project when
+// there is nothing to do, and `remove` of every component next to hashing and
+// deleting the same files with sha256sum and rm. The binary is the one beside this program.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -52,8 +53,41 @@ void BM_CorvelUpdateNothingToDo(benchmark::State& state) {
         shell(quoted(s.corvel) + " --cwd " + quoted(s.directory / "installed") + " update >/dev/null");
 }
 
+// A fresh copy of the installed project for each run.
+fs::path installedCopy(const Setup& s) {
+    const fs::path project = s.directory / "project";
+    fs::remove_all(project);
+    fs::copy(s.directory / "installed", project, fs::copy_options::recursive);
+    return project;
+}
+
+void BM_CorvelRemove(benchmark::State& state) {
+    Setup& s = setup();
+    for (auto _ : state) {
+        state.PauseTiming();
+        const fs::path project = installedCopy(s);
+        state.ResumeTiming();
+        shell(quoted(s.corvel) + " --cwd " + quoted(project) + " remove" + s.ids + " >/dev/null");
+    }
+    state.counters["files"] = bench::componentCount * bench::filesPerComponent;
+}
+
+void BM_HashAndRemoveWithCoreutils(benchmark::State& state) {
+    Setup& s = setup();
+    for (auto _ : state) {
+        state.PauseTiming();
+        const fs::path sources = installedCopy(s) / "Sources/App";
+        state.ResumeTiming();
+        shell("find " + quoted(sources) + " -type f -print0 | xargs -0 sha256sum >/dev/null && rm -r " +
+              quoted(sources / "VelinKit"));
+    }
+    state.counters["files"] = bench::componentCount * bench::filesPerComponent;
+}
+
 BENCHMARK(BM_CorvelAdd)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CopyAndHashWithCoreutils)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CorvelUpdateNothingToDo)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CorvelRemove)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_HashAndRemoveWithCoreutils)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

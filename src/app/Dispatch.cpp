@@ -24,7 +24,7 @@ const std::map<std::string, Command>& table() {
         {"info", notBuilt("info")},
         {"add", [](const CommandContext& c) { return Commands::add(c, false); }},
         {"update", [](const CommandContext& c) { return Commands::add(c, true); }},
-        {"remove", notBuilt("remove")},
+        {"remove", Commands::remove},
         {"diff", notBuilt("diff")},
         {"verify", notBuilt("verify")},
         {"doctor", notBuilt("doctor")},

@@ -9,14 +9,6 @@
 #include "registry/RegistryPath.h"
 
 namespace corvel {
-namespace {
-
-CLIError directoryInTheWay(const std::string& path) {
-    return CLIError(RegistryError::unsafePath(path, "a directory is in the way"));
-}
-
-} // namespace
-
 Project::Project(const std::filesystem::path& root) : root_(standardisedPath(root)) {}
 
 std::filesystem::path Project::configURL() const { return root_ / "corvel.json"; }
@@ -62,6 +54,16 @@ std::optional<std::string> Project::read(const std::string& path, const FileDesc
     if (S_ISDIR(info.st_mode))
         throw directoryInTheWay(path);
     return RegularFile::read(location, RegularFile::FinalLink::refuse);
+}
+
+void Project::refuseDirectory(const std::string& path) const {
+    struct stat info {};
+    if (::stat(url(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+        throw directoryInTheWay(path);
+}
+
+CLIError Project::directoryInTheWay(const std::string& path) {
+    return CLIError(RegistryError::unsafePath(path, "a directory is in the way"));
 }
 
 } // namespace corvel

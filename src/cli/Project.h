@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "cli/CLIError.h"
 #include "base/FileDescriptor.h"
 #include "cli/ProjectConfig.h"
 #include "cli/ProjectLock.h"
@@ -47,6 +48,14 @@ public:
     /// only when that step fails, and decides as `read` does).
     std::optional<std::string> read(const std::string& path, const FileDescriptor& root) const;
 
+    /// Errors of `url`, and the `CLIError` of `directoryInTheWay` when a
+    /// directory stands at the path: a command checks so before it plans to
+    /// write there, since the transaction would move the directory away whole.
+    void refuseDirectory(const std::string& path) const;
+
+    /// "unsafe_path" (exit 7): `Unsafe path "<path>": a directory is in the way.`
+    static CLIError directoryInTheWay(const std::string& path);
+
     /// corvel.json read and checked. Throws "not_initialized" (exit 6) when it
     /// cannot be read, the reading errors of the document, and the first rule
     /// the configuration breaks.
@@ -57,9 +66,9 @@ public:
     void save(const JSONValue& value, const std::filesystem::path& file) const;
 
     /// The validated lock at `lockURL`, or the empty lock for `registry` when there is no lock
-    /// file (or a directory stands there). A lock file that exists but cannot be read is the
-    /// empty lock too, unless `unreadable` says to refuse it: commands that write a new lock pass
-    /// `UnreadableLock::refuse` so that they never replace a lock they could not read.
+    /// file. A directory there, or a lock file that exists but cannot be read, is the empty lock
+    /// too, unless `unreadable` says to refuse it: commands that write a new lock pass
+    /// `UnreadableLock::refuse` so that they never replace what they could not read.
     ProjectLock loadLock(const std::string& registry, UnreadableLock unreadable = UnreadableLock::empty) const;
 
 private:

@@ -50,11 +50,12 @@ struct LockedTheme {
 };
 
 /// What to make of a lock file that exists but cannot be read (permission, I/O error, not a
-/// regular file). A missing file, or a directory of that name, always reads as the empty lock.
+/// regular file, a directory). A missing file always reads as the empty lock.
 enum class UnreadableLock {
     /// Read it as the empty lock: for commands that only look at the lock.
     empty,
-    /// Throw the read error: for commands that would write a new lock over it.
+    /// Throw the read error, or "unsafe_path" for a directory: for commands that would write a
+    /// new lock over it.
     refuse,
 };
 
@@ -73,9 +74,10 @@ struct ProjectLock {
     /// A lock of schema version 1 with the given values.
     ProjectLock(std::string registry, std::vector<LockedItem> items, std::vector<LockedTheme> themes);
 
-    /// Reads, decodes and validates the lock file at `file`. Nothing there, or a directory there,
-    /// gives the empty lock for `registry`; any other read failure follows `unreadable` (a
-    /// std::filesystem::filesystem_error when refused). Decoding and validation errors are thrown.
+    /// Reads, decodes and validates the lock file at `file`. Nothing there gives the empty lock
+    /// for `registry`; a directory there or any read failure follows `unreadable` (when refused:
+    /// a std::filesystem::filesystem_error, or the `CLIError` of `Project::directoryInTheWay` for
+    /// a directory). Decoding and validation errors are thrown.
     static ProjectLock load(const std::filesystem::path& file, const std::string& registry,
                             UnreadableLock unreadable);
 

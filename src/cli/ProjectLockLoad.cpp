@@ -1,7 +1,7 @@
-// Reading corvel.lock.json from disk. A missing file, or a directory standing
-// where the file belongs, is the empty lock. A file that exists but cannot be
-// read is either the empty lock (commands that only look) or an error
-// (commands that would write a new lock over it and lose what it records).
+// Reading corvel.lock.json from disk. A missing file is the empty lock. A
+// directory standing where the file belongs, or a file that exists but cannot
+// be read, is either the empty lock (commands that only look) or an error
+// (commands that would write a new lock over it and lose what is there).
 
 #include <optional>
 
@@ -19,8 +19,11 @@ ProjectLock ProjectLock::load(const std::filesystem::path& file, const std::stri
         // A larger file is reported with its whole size, as if it had been read whole.
         bytes = StoredFile::readDocumentIfPresent(file, fileName, maximumBytes);
     } catch (const std::filesystem::filesystem_error&) {
-        if (!FileKind::isDirectory(file) && unreadable == UnreadableLock::refuse)
+        if (unreadable == UnreadableLock::refuse) {
+            if (FileKind::isDirectory(file))
+                throw Project::directoryInTheWay(std::string(fileName));
             throw;
+        }
     }
     if (!bytes)
         return ProjectLock(registry, {}, {});

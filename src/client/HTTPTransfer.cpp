@@ -1,6 +1,13 @@
 #include "client/HTTPTransfer.h"
 
+#include <linux/tcp.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <array>
+#include <cstddef>
 #include <memory>
 #include <new>
 #include <string_view>
@@ -39,9 +46,55 @@ struct TransferState {
     CURL* easy = nullptr;
     const HTTPTransferRequest* request = nullptr;
     HTTPTransferResult* result = nullptr;
+    /// When bytes last arrived, of the TLS handshake, a head or a body.
     Clock::time_point lastActivity;
     bool headDone = false;
+    /// The connection sockets libcurl opened and has not closed (one, or two
+    /// while it tries IPv6 and IPv4 at once); -1 in the unused places.
+    std::array<curl_socket_t, 4> sockets{-1, -1, -1, -1};
+    /// The bytes the kernel had received on them when last looked at.
+    std::uint64_t received = 0;
 };
+
+curl_socket_t onOpenSocket(void* user, curlsocktype purpose, curl_sockaddr* address) noexcept {
+    auto& state = *static_cast<TransferState*>(user);
+    const curl_socket_t socket =
+        ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+    if (socket != CURL_SOCKET_BAD && purpose == CURLSOCKTYPE_IPCXN)
+        if (const auto free = std::find(state.sockets.begin(), state.sockets.end(), -1);
+            free != state.sockets.end())
+            *free = socket;
+    return socket;
+}
+
+int onCloseSocket(void* user, curl_socket_t socket) noexcept {
+    auto& state = *static_cast<TransferState*>(user);
+    std::replace(state.sockets.begin(), state.sockets.end(), socket, curl_socket_t{-1});
+    return ::close(socket);
+}
+
+// Restarts the idle timer when the kernel has received anything since the last
+// look, whatever libcurl made of it so far: a TLS record arrives in pieces
+// that reach no callback until the record is whole.
+void noteReceivedBytes(TransferState& state) {
+    std::uint64_t received = 0;
+    for (const curl_socket_t socket : state.sockets) {
+        tcp_info info{};
+        socklen_t length = sizeof info;
+        if (socket != -1 && ::getsockopt(socket, IPPROTO_TCP, TCP_INFO, &info, &length) == 0 &&
+            length >= offsetof(tcp_info, tcpi_bytes_received) + sizeof info.tcpi_bytes_received)
+            received += info.tcpi_bytes_received;
+    }
+    if (received != state.received) {
+        state.received = received;
+        state.lastActivity = Clock::now();
+    }
+}
+
+bool idleTooLong(const TransferState& state) {
+    return std::chrono::duration<double>(Clock::now() - state.lastActivity).count() >
+           state.request->idleTimeout;
+}
 
 std::string_view trimmed(std::string_view text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
@@ -118,8 +171,7 @@ int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) noexc
         state.result->cancelled = true;
         return 1;
     }
-    const auto idle = std::chrono::duration<double>(Clock::now() - state.lastActivity).count();
-    if (idle > state.request->idleTimeout) {
+    if (idleTooLong(state)) {
         state.result->idleTimedOut = true;
         return 1;
     }
@@ -150,8 +202,14 @@ bool configure(CURL* easy, const HTTPTransferRequest& request, curl_slist* heade
     set(CURLOPT_SSL_VERIFYPEER, 1L);
     set(CURLOPT_SSL_VERIFYHOST, 2L);
     if (request.caFile) set(CURLOPT_CAINFO, request.caFile->c_str());
-    set(CURLOPT_CONNECTTIMEOUT_MS, millisecondsOf(std::min(request.idleTimeout, remaining)));
+    // Only the whole transfer has a fixed end: a connection that stops
+    // receiving is ended by the idle check of the driving loop.
+    set(CURLOPT_CONNECTTIMEOUT_MS, millisecondsOf(remaining));
     set(CURLOPT_TIMEOUT_MS, millisecondsOf(remaining));
+    set(CURLOPT_OPENSOCKETFUNCTION, onOpenSocket);
+    set(CURLOPT_OPENSOCKETDATA, static_cast<void*>(&state));
+    set(CURLOPT_CLOSESOCKETFUNCTION, onCloseSocket);
+    set(CURLOPT_CLOSESOCKETDATA, static_cast<void*>(&state));
     set(CURLOPT_HEADERFUNCTION, onHeader);
     set(CURLOPT_HEADERDATA, static_cast<void*>(&state));
     set(CURLOPT_WRITEFUNCTION, onBody);
@@ -174,8 +232,17 @@ void drive(CURLM* multi, TransferState& state) {
             state.result->cancelled = true;
             return;
         }
-        if (curl().multiPoll(multi, nullptr, 0, pollMilliseconds, nullptr) != CURLM_OK ||
-            curl().multiPerform(multi, &running) != CURLM_OK) {
+        if (curl().multiPoll(multi, nullptr, 0, pollMilliseconds, nullptr) != CURLM_OK) {
+            state.result->internalFailure = true;
+            return;
+        }
+        // Here as well as in the progress function, which libcurl may not call while it connects.
+        noteReceivedBytes(state);
+        if (idleTooLong(state)) {
+            state.result->idleTimedOut = true;
+            return;
+        }
+        if (curl().multiPerform(multi, &running) != CURLM_OK) {
             state.result->internalFailure = true;
             return;
         }
@@ -196,10 +263,13 @@ HTTPTransferResult performHTTPTransfer(const HTTPTransferRequest& request) noexc
         return result;
     }
     try {
+        // Made first and gone last: libcurl closes the sockets, through the
+        // state, as late as the clean-up of its handles.
+        TransferState state{nullptr, &request, &result, Clock::now(), false};
         std::unique_ptr<CURL, EasyDeleter> easy(curl().easyInit());
         std::unique_ptr<CURLM, MultiDeleter> multi(curl().multiInit());
         std::unique_ptr<curl_slist, ListDeleter> headers(curl().slistAppend(nullptr, "Accept: */*"));
-        TransferState state{easy.get(), &request, &result, Clock::now(), false};
+        state.easy = easy.get();
         if (!easy || !multi || !headers || !configure(easy.get(), request, headers.get(), state) ||
             curl().multiAddHandle(multi.get(), easy.get()) != CURLM_OK) {
             result.internalFailure = true;

@@ -32,11 +32,11 @@ struct Recovery {
 /// could not be rolled back: nothing may be planned on a half-restored tree.
 Recovery lockAndRecover(const CommandContext& context);
 
-/// corvel.lock.json read, decoded and validated; nothing there (or a directory
-/// there) is the empty lock of `registry`. A file that exists but cannot be
-/// read is the empty lock too, unless `unreadable` refuses it: then the
-/// "unreadable" error (exit 1), so that a command never writes a new lock over
-/// one it could not read.
+/// corvel.lock.json read, decoded and validated; nothing there is the empty
+/// lock of `registry`. A directory there, or a file that exists but cannot be
+/// read, is the empty lock too, unless `unreadable` refuses it: then
+/// "unsafe_path" (exit 7) for a directory and "unreadable" (exit 1) for a
+/// file, so that a command never writes a new lock over what it could not read.
 ProjectLock readLock(const CommandContext& context, const std::string& registry, UnreadableLock unreadable);
 
 /// "Recovered <n> interrupted operation(s): ..." with its line feed; empty for 0.

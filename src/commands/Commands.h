@@ -14,6 +14,7 @@ CommandOutput list(const CommandContext& context, bool themesOnly);
 CommandOutput info(const CommandContext& context);
 /// add (update false) and update (update true): plan, show, and apply in one transaction.
 CommandOutput add(const CommandContext& context, bool update);
+/// remove: deletes the unmodified files of installed components and drops them from the lock.
 CommandOutput remove(const CommandContext& context);
 CommandOutput diff(const CommandContext& context);
 CommandOutput verify(const CommandContext& context);

@@ -94,10 +94,12 @@ void InstallPlanner::planComponent(const ComponentManifest& manifest, bool reque
             plan.changes.push_back(FileChange::write(path, client.file(file, manifest)));
             break;
         case FilePlan::Action::overwrite:
+            project.refuseDirectory(path + ".orig");
             plan.changes.push_back(FileChange::write(path + ".orig", *disk));
             plan.changes.push_back(FileChange::write(path, client.file(file, manifest)));
             break;
         case FilePlan::Action::incoming:
+            project.refuseDirectory(path + ".incoming");
             plan.changes.push_back(FileChange::write(path + ".incoming", client.file(file, manifest)));
             break;
         case FilePlan::Action::conflict: {

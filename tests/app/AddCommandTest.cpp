@@ -5,7 +5,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <functional>
 #include <future>
 #include <thread>
 
@@ -32,21 +31,12 @@ struct Installed : test::CommandFixture {
     }
 };
 
-struct Refusal {
-    const char* name;
-    std::function<void(const test::CommandFixture&)> prepare;
-    std::vector<std::string> arguments;
-    int exitCode;
-    std::string standardOutput;
-    std::string standardError;
-};
-
 TEST(AddCommand, EarlyEndsAndRefusalsChangeNothing) {
     const auto nothing = [](const test::CommandFixture&) {};
     const auto lockText = [](const std::string& text) {
         return [text](const test::CommandFixture& f) { f.write("corvel.lock.json", text); };
     };
-    const Refusal cases[] = {
+    const test::Refusal cases[] = {
         {"update without a lock", nothing, {"update"}, 0, "Nothing is installed.\n", ""},
         {"update of dependencies only",
          lockText("{\"schemaVersion\":1,\"registry\":\"x\",\"themes\":[],\"items\":[{\"id\":\"velin-core\","
@@ -120,26 +110,7 @@ TEST(AddCommand, EarlyEndsAndRefusalsChangeNothing) {
     };
     for (const auto& c : cases) {
         Installed f;
-        c.prepare(f);
-        // A leftover of an interrupted run is rolled back whatever happens next.
-        FileTransaction leftover{Project(f.project)};
-        leftover.abandonAfterChanges = 1;
-        leftover.apply({FileChange::write("stray.txt", "x"), FileChange::write("other.txt", "y")});
-        ASSERT_TRUE(fs::exists(f.project / "stray.txt"));
-        const auto before = test::snapshot(f.project);
-
-        const CLIOutcome outcome = f.run(c.arguments);
-        EXPECT_EQ(outcome.exitCode, c.exitCode) << c.name << ": " << outcome.standardError;
-        EXPECT_EQ(outcome.standardOutput, c.standardOutput) << c.name;
-        if (!c.standardError.empty()) {
-            EXPECT_EQ(outcome.standardError, c.standardError) << c.name;
-        }
-        auto expected = before;
-        expected.erase("stray.txt");
-        for (auto it = expected.begin(); it != expected.end();) {
-            it = it->first.rfind(".corvel-staging", 0) == 0 ? expected.erase(it) : std::next(it);
-        }
-        EXPECT_EQ(test::snapshot(f.project), expected) << c.name;
+        test::expectRefusal(f, c);
     }
 }
 
@@ -236,8 +207,10 @@ TEST(AddCommand, LeftoverThatCannotBeRolledBackStopsTheCommandBeforeAnythingElse
         "\" could not be rolled back: a directory is in the way at \"" + button +
         "\".\nhint: Make the project writable, or move what stands in the way, then run "
         "the command again.\n";
-    for (const auto& arguments : std::vector<std::vector<std::string>>{
-             {"update", "--dry-run"}, {"add", "velin-button", "--dry-run"}, {"add", "velin-button"}}) {
+    for (const auto& arguments : std::vector<std::vector<std::string>>{{"update", "--dry-run"},
+                                                                       {"add", "velin-button", "--dry-run"},
+                                                                       {"add", "velin-button"},
+                                                                       {"remove", "velin-button"}}) {
         const CLIOutcome outcome = f.run(arguments);
         EXPECT_EQ(outcome.exitCode, 1) << arguments[0];
         EXPECT_EQ(outcome.standardOutput, "");
@@ -255,6 +228,47 @@ TEST(AddCommand, LeftoverThatCannotBeRolledBackStopsTheCommandBeforeAnythingElse
     EXPECT_EQ(outcome.standardOutput.rfind("Recovered 1 interrupted operation: ", 0), 0u);
     EXPECT_EQ(f.read(button), "struct B {}\n");
     EXPECT_FALSE(fs::exists(f.project / ".corvel-staging"));
+}
+
+TEST(AddCommand, DirectoryWhereACommandWouldWriteIsRefusedBeforeAnythingChanges) {
+    Installed f;
+    ASSERT_EQ(f.run({"add", "velin-button"}).exitCode, 0);
+    f.publish("1.1.0",
+              {test::component("velin-core", {{"Core/Tokens.swift", "let a = 2\n"}}),
+               test::component("velin-button", {{"Button/Button.swift", "struct B2 {}\n"}}, {"velin-core"})});
+    const std::string button = kit("Button/Button.swift");
+    f.write(button, "struct Mine {}\n");
+    const std::string lockText = f.read("corvel.lock.json");
+
+    struct Case {
+        std::string directory;
+        std::vector<std::string> arguments;
+    };
+    const Case cases[] = {
+        {button + ".orig", {"update", "--overwrite"}},
+        {button + ".orig", {"update", "--overwrite", "--dry-run"}},
+        {button + ".incoming", {"update", "velin-button", "--write-incoming"}},
+        {button + ".incoming", {"update", "--write-incoming", "--dry-run"}},
+        {"corvel.lock.json", {"add", "velin-button"}},
+        {"corvel.lock.json", {"add", "velin-button", "--dry-run"}},
+    };
+    for (const Case& c : cases) {
+        const std::string command = c.directory + " " + c.arguments.back();
+        if (c.directory == "corvel.lock.json")
+            fs::remove(f.project / "corvel.lock.json");
+        f.write(c.directory + "/notes.txt", "precious\n");
+        const auto before = test::snapshot(f.project);
+
+        const CLIOutcome outcome = f.run(c.arguments);
+        EXPECT_EQ(outcome.exitCode, 7) << command;
+        EXPECT_EQ(outcome.standardOutput, "") << command;
+        EXPECT_EQ(outcome.standardError,
+                  "error: Unsafe path \"" + c.directory + "\": a directory is in the way.\n")
+            << command;
+        EXPECT_EQ(test::snapshot(f.project), before) << command;
+        fs::remove_all(f.project / c.directory);
+        f.write("corvel.lock.json", lockText);
+    }
 }
 
 TEST(AddCommand, WaitsForTheProjectLockAndAnInterruptionEndsTheWait) {

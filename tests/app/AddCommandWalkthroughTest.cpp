@@ -38,26 +38,6 @@ void publish(const test::CommandFixture& f, const std::string& version, const st
                         test::component("velin-button", {{"Button/Button.swift", button}}, {"velin-core"})});
 }
 
-// Runs `arguments` with an injected failure after 0, 1, 2, … committed changes
-// until a run gets through; every failing run must leave the project as it was.
-// Returns the successful outcome.
-CLIOutcome sweepInjectedFailures(const test::CommandFixture& f, const std::vector<std::string>& arguments) {
-    const auto before = test::snapshot(f.project);
-    for (int64_t after = 0; after < 50; ++after) {
-        const CLIOutcome outcome = f.run(arguments, after);
-        if (outcome.exitCode == 0) {
-            EXPECT_GT(after, 1) << "the transaction should have several commit steps";
-            return outcome;
-        }
-        EXPECT_EQ(outcome.exitCode, 1) << outcome.standardError;
-        EXPECT_EQ(outcome.standardError,
-                  "error: Injected failure after " + std::to_string(after) + " changes.\n");
-        EXPECT_EQ(test::snapshot(f.project), before) << "after " << after << " changes";
-    }
-    ADD_FAILURE() << "no run got through";
-    return {};
-}
-
 TEST(AddCommand, NewUserWalkthrough) {
     test::CommandFixture f;
     publish(f, "1.0.0", kButton1);
@@ -80,7 +60,7 @@ TEST(AddCommand, NewUserWalkthrough) {
     EXPECT_EQ(test::snapshot(f.project), initialised);
 
     // add with a dependency, every failure on the way leaving the project as it was.
-    outcome = sweepInjectedFailures(f, {"add", "velin-button"});
+    outcome = test::sweepInjectedFailures(f, {"add", "velin-button"});
     EXPECT_EQ(outcome.standardOutput, installPlan + kNote + kDone);
     EXPECT_EQ(f.read(kit("Button/Button.swift")), kButton1);
     EXPECT_EQ(f.read(kit("Core/Tokens.swift")), kTokens);
@@ -119,7 +99,7 @@ TEST(AddCommand, NewUserWalkthrough) {
     EXPECT_EQ(test::snapshot(f.project), edited);
 
     // --write-incoming keeps the edit and puts the registry's file beside it.
-    outcome = sweepInjectedFailures(f, {"update", "--write-incoming"});
+    outcome = test::sweepInjectedFailures(f, {"update", "--write-incoming"});
     EXPECT_EQ(outcome.standardOutput,
               updatePlan + "    incoming       " + path + "\n" + kNote +
                   "\nKept your version of 1 file. Merge by hand, then delete the .incoming "
@@ -130,7 +110,7 @@ TEST(AddCommand, NewUserWalkthrough) {
 
     // --overwrite replaces it and keeps the edit as .orig.
     publish(f, "1.2.0", kButton3);
-    outcome = sweepInjectedFailures(f, {"update", "velin-button", "--overwrite"});
+    outcome = test::sweepInjectedFailures(f, {"update", "velin-button", "--overwrite"});
     EXPECT_EQ(outcome.standardOutput, "update     velin-core 1.1.0 \u2192 1.2.0  (dependency)\n"
                                       "update     velin-button 1.1.0 \u2192 1.2.0\n    overwrite      " +
                                           path + "\n" + kNote + kDone);

@@ -1,5 +1,5 @@
-// The real binary killed at every rename and every unlink of an add and of an
-// update: whatever the moment, the next mutating command leaves the project
+// The real binary killed at every rename and every unlink of an add, an update
+// and a remove: whatever the moment, the next mutating command leaves the project
 // exactly as it was before or exactly as the finished command would have.
 
 #include <gtest/gtest.h>
@@ -112,6 +112,25 @@ TEST(BinaryCrash, EveryRenameAndUnlinkOfAnAddAndAnUpdate) {
     EXPECT_NE(afterUpdate.count(test::kit("Button/Style.swift.orig")), 0u);
     EXPECT_GT(sweep(f, installed, update, "CORVEL_CRASH_RENAME", beforeUpdate, afterUpdate), 10);
     EXPECT_GT(sweep(f, installed, update, "CORVEL_CRASH_UNLINK", beforeUpdate, afterUpdate), 1);
+}
+
+TEST(BinaryCrash, EveryRenameAndUnlinkOfARemove) {
+    test::CommandFixture f;
+    publish(f, "1.0.0");
+    ASSERT_EQ(f.run({"init", "--registry", "../registry"}).exitCode, 0);
+    ASSERT_EQ(f.run({"add", "velin-button", "velin-card"}).exitCode, 0);
+    f.write(test::kit("Button/Style.swift"), "struct Style { /* mine */ }\n");
+    const fs::path installed = f.temp / "installed";
+    fs::copy(f.project, installed, fs::copy_options::recursive);
+
+    // velin-button and its dependency, one file kept, the folders left empty removed.
+    const std::vector<std::string> remove = {"remove", "velin-button", "--prune"};
+    const Snapshot before = test::snapshot(installed);
+    const Snapshot after = finished(f, installed, remove);
+    EXPECT_EQ(after.count(test::kit("Core/Tokens.swift")), 0u);
+    EXPECT_EQ(after.count(test::kit("Button/Style.swift")), 1u);
+    EXPECT_GT(sweep(f, installed, remove, "CORVEL_CRASH_RENAME", before, after), 5);
+    EXPECT_GT(sweep(f, installed, remove, "CORVEL_CRASH_UNLINK", before, after), 1);
 }
 
 // In the child: a mount namespace of its own where the project is read-only.

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include <gtest/gtest.h>
+
+#include "install/FileTransaction.h"
 #include "registry/RegistryBuilder.h"
 
 namespace corvel::test {
@@ -59,6 +62,45 @@ std::string CommandFixture::read(const std::string& path) const {
 
 void CommandFixture::write(const std::string& path, const std::string& bytes) const {
     writeFile(project / path, bytes);
+}
+
+CLIOutcome sweepInjectedFailures(const CommandFixture& f, const std::vector<std::string>& arguments) {
+    const auto before = snapshot(f.project);
+    for (int64_t after = 0; after < 50; ++after) {
+        const CLIOutcome outcome = f.run(arguments, after);
+        if (outcome.exitCode == 0) {
+            EXPECT_GT(after, 1) << "the transaction should have several commit steps";
+            return outcome;
+        }
+        EXPECT_EQ(outcome.exitCode, 1) << outcome.standardError;
+        EXPECT_EQ(outcome.standardError,
+                  "error: Injected failure after " + std::to_string(after) + " changes.\n");
+        EXPECT_EQ(snapshot(f.project), before) << "after " << after << " changes";
+    }
+    ADD_FAILURE() << "no run got through";
+    return {};
+}
+
+std::map<std::string, std::string> leaveInterruptedRun(const CommandFixture& f) {
+    const auto before = snapshot(f.project);
+    FileTransaction leftover{Project(f.project)};
+    leftover.abandonAfterChanges = 1;
+    leftover.apply({FileChange::write("stray.txt", "x"), FileChange::write("other.txt", "y")});
+    EXPECT_TRUE(fs::exists(f.project / "stray.txt"));
+    EXPECT_TRUE(fs::exists(f.project / FileTransaction::stagingDirectoryName));
+    return before;
+}
+
+void expectRefusal(const CommandFixture& f, const Refusal& refusal) {
+    refusal.prepare(f);
+    const auto expected = leaveInterruptedRun(f);
+    const CLIOutcome outcome = f.run(refusal.arguments);
+    EXPECT_EQ(outcome.exitCode, refusal.exitCode) << refusal.name << ": " << outcome.standardError;
+    EXPECT_EQ(outcome.standardOutput, refusal.standardOutput) << refusal.name;
+    if (!refusal.standardError.empty()) {
+        EXPECT_EQ(outcome.standardError, refusal.standardError) << refusal.name;
+    }
+    EXPECT_EQ(snapshot(f.project), expected) << refusal.name;
 }
 
 std::string kit(const std::string& path) {

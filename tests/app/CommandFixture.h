@@ -3,6 +3,7 @@
 // registry builder, and runs of the whole command line in that package.
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -48,6 +49,32 @@ struct CommandFixture {
     std::string read(const std::string& path) const;
     void write(const std::string& path, const std::string& bytes) const;
 };
+
+/// Runs `arguments` with an injected failure after 0, 1, 2, … committed
+/// changes until a run gets through; every failing run must leave the project
+/// as it was. Returns the successful outcome.
+CLIOutcome sweepInjectedFailures(const CommandFixture& f, const std::vector<std::string>& arguments);
+
+/// Leaves an interrupted transaction in the project (a stray file written,
+/// its journal in .corvel-staging) and returns the project as it was before:
+/// what the next mutating command must leave after rolling it back, when it
+/// changes nothing else.
+std::map<std::string, std::string> leaveInterruptedRun(const CommandFixture& f);
+
+/// A mutating command that fails or ends early and must leave the project as
+/// it was, apart from rolling back an interrupted run.
+struct Refusal {
+    const char* name;
+    std::function<void(const CommandFixture&)> prepare;
+    std::vector<std::string> arguments;
+    int exitCode;
+    std::string standardOutput;
+    std::string standardError; // not compared when empty
+};
+
+/// Prepares the case in `f`, leaves an interrupted run, runs the command and
+/// checks its outcome and the project, byte for byte.
+void expectRefusal(const CommandFixture& f, const Refusal& refusal);
 
 /// The project path of a file of the component sources folder.
 std::string kit(const std::string& path);

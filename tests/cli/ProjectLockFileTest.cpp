@@ -108,6 +108,12 @@ TEST(ProjectLockFile, NothingThereIsTheEmptyLock) {
         for (auto mode : {UnreadableLock::empty, UnreadableLock::refuse}) {
             SCOPED_TRACE(std::string(name) + (mode == UnreadableLock::refuse ? " (refuse)" : ""));
             const Loaded loaded = load(Project(root), mode);
+            // A command that would write the lock must not move a directory out of the way.
+            if (root == dir / "dir" && mode == UnreadableLock::refuse) {
+                ASSERT_TRUE(loaded.error);
+                EXPECT_EQ(loaded.error->code, "unsafe_path");
+                continue;
+            }
             ASSERT_FALSE(loaded.error) << loaded.error->message;
             EXPECT_EQ(*loaded.lock, emptyLock);
         }

@@ -17,6 +17,7 @@
 #include "cli/CLIError.h"
 #include "registry/RegistryError.h"
 #include "support/HttpsTestServer.h"
+#include "support/PacedRelay.h"
 #include "support/TestSupport.h"
 
 namespace corvel {
@@ -222,6 +223,28 @@ TEST_F(HTTPRegistrySourceNetwork, LimitsTheWholeFetchToThreeTimesTheTimeout) {
     const auto start = Clock::now();
     EXPECT_EQ(failure(source(1.5), "_/trickle/40/0.25"), timedOut(1));
     EXPECT_LT(Clock::now() - start, std::chrono::seconds(8));
+}
+
+TEST_F(HTTPRegistrySourceNetwork, AnyBytesReceivedRestartTheIdleTimeOut) {
+    using std::chrono::milliseconds;
+    test::writeFile(root() / "paced.json", "{\"paced\": true}");
+    const std::string base = server().baseURL();
+    const int port = std::stoi(base.substr(base.rfind(':') + 1));
+
+    // Pauses of 0.2 s, mostly within the TLS handshake: 1.6 s in all, longer than the time-out.
+    {
+        const test::PacedRelay relay(port, 64, std::vector<milliseconds>(8, milliseconds(200)));
+        const auto start = Clock::now();
+        EXPECT_EQ(source(1, relay.baseURL()).fetch("paced.json", 1024), "{\"paced\": true}");
+        EXPECT_GT(Clock::now() - start, milliseconds(1500));
+    }
+    // One pause longer than the time-out.
+    {
+        const test::PacedRelay relay(port, 64, {milliseconds(200), milliseconds(200), milliseconds(3000)});
+        const auto start = Clock::now();
+        EXPECT_EQ(failure(source(1, relay.baseURL()), "paced.json"), timedOut(1));
+        EXPECT_LT(Clock::now() - start, milliseconds(2500));
+    }
 }
 
 TEST_F(HTTPRegistrySourceNetwork, GivesAllRedirectHopsOneDeadline) {

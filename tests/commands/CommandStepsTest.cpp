@@ -55,9 +55,19 @@ TEST(CommandSteps, LockReadGivesTheEmptyLockOnlyWhenNothingCanBeLost) {
     const ProjectLock empty("file:///r", {}, {});
 
     EXPECT_EQ(CommandSteps::readLock(context, "file:///r", UnreadableLock::refuse), empty); // missing
-    fs::create_directory(dir / "corvel.lock.json");
-    EXPECT_EQ(CommandSteps::readLock(context, "file:///r", UnreadableLock::refuse), empty); // a directory
-    fs::remove(dir / "corvel.lock.json");
+    // A directory: the empty lock for a command that only looks; one that would
+    // write the lock must not move the directory and all in it out of the way.
+    test::writeFile(dir / "corvel.lock.json/notes.txt", "precious\n");
+    EXPECT_EQ(CommandSteps::readLock(context, "file:///r", UnreadableLock::empty), empty);
+    try {
+        CommandSteps::readLock(context, "file:///r", UnreadableLock::refuse);
+        ADD_FAILURE() << "a directory was taken as the empty lock";
+    } catch (const CLIError& error) {
+        EXPECT_EQ(error,
+                  CLIError("unsafe_path", "Unsafe path \"corvel.lock.json\": a directory is in the way.",
+                           std::nullopt, std::nullopt, ExitCode::invalidData));
+    }
+    fs::remove_all(dir / "corvel.lock.json");
 
     test::writeFile(dir / "corvel.lock.json", "{\"schemaVersion\": 1, \"registry\": \"x\", \"items\": [");
     try {

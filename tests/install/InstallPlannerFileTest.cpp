@@ -245,6 +245,24 @@ TEST(InstallPlannerFiles, ADirectoryInTheWayEndsThePlan) {
     }
 }
 
+TEST(InstallPlannerFiles, ADirectoryWhereAnEditedFileWouldBeKeptEndsThePlan) {
+    const std::pair<std::string, InstallOptions> cases[] = {
+        {one + ".orig", {true, false, true}},
+        {one + ".incoming", {false, true, true}},
+    };
+    for (const auto& [path, options] : cases) {
+        SCOPED_TRACE(path);
+        OneFile fixture;
+        const ProjectLock lock = fixture.install({"a"}, "1.0.0", fixture.emptyLock());
+        fixture.write(one, edited);
+        fixture.write(path + "/notes.txt", "precious\n");
+        const auto error = thrown<CLIError>([&] { fixture.planner().plan({"a"}, "1.1.0", lock, options); });
+        ASSERT_TRUE(error);
+        EXPECT_EQ(*error, CLIError("unsafe_path", "Unsafe path \"" + path + "\": a directory is in the way.",
+                                   std::nullopt, std::nullopt, ExitCode::invalidData));
+    }
+}
+
 TEST(InstallPlannerFiles, AFifoAtAProjectPathIsAReadErrorNotAHang) {
     PlannerFixture fixture;
     fixture.publish("1.0.0", {component("a", {{"A/One.swift", "1\n"}})});
