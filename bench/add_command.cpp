@@ -54,7 +54,7 @@ void BM_CorvelUpdateNothingToDo(benchmark::State& state) {
 }
 
 // A fresh copy of the installed project for each run.
-fs::path installedCopy(const Setup& s) {
+fs::path installedCopy(const BenchProject& s) {
     const fs::path project = s.directory / "project";
     fs::remove_all(project);
     fs::copy(s.directory / "installed", project, fs::copy_options::recursive);
@@ -62,7 +62,7 @@ fs::path installedCopy(const Setup& s) {
 }
 
 void BM_CorvelRemove(benchmark::State& state) {
-    Setup& s = setup();
+    BenchProject& s = benchProject();
     for (auto _ : state) {
         state.PauseTiming();
         const fs::path project = installedCopy(s);
@@ -73,7 +73,7 @@ void BM_CorvelRemove(benchmark::State& state) {
 }
 
 void BM_HashAndRemoveWithCoreutils(benchmark::State& state) {
-    Setup& s = setup();
+    BenchProject& s = benchProject();
     for (auto _ : state) {
         state.PauseTiming();
         const fs::path sources = installedCopy(s) / "Sources/App";
