@@ -13,53 +13,15 @@
 #include <string>
 #include <vector>
 
-#include "BenchRegistry.h"
+#include "BenchProject.h"
 
 namespace {
 namespace fs = std::filesystem;
 using namespace corvel;
-
-void shell(const std::string& command) {
-    if (std::system(command.c_str()) != 0)
-        throw std::runtime_error("failed: " + command);
-}
-
-std::string quoted(const fs::path& path) {
-    std::string text(1, '\'');
-    text.append(path.string()).push_back('\'');
-    return text;
-}
-
-/// A registry, an initialised project and one with everything installed.
-struct Setup {
-    Setup() : directory(bench::freshDirectory()) {
-        corvel = fs::read_symlink("/proc/self/exe").parent_path() / "corvel";
-        bench::publishRegistry(directory / "registry", false);
-        for (int c = 0; c < bench::componentCount; ++c)
-            ids.append(" ").append(bench::componentId(c));
-        fs::create_directories(directory / "empty/Sources/App");
-        shell("echo '// swift-tools-version:6.0' > " + quoted(directory / "empty/Package.swift"));
-        shell(quoted(corvel) + " --cwd " + quoted(directory / "empty") +
-              " init --registry ../registry >/dev/null");
-        fs::copy(directory / "empty", directory / "installed", fs::copy_options::recursive);
-        shell(quoted(corvel) + " --cwd " + quoted(directory / "installed") + " add" + ids + " >/dev/null");
-    }
-    ~Setup() {
-        std::error_code ignored;
-        fs::remove_all(directory, ignored);
-    }
-    fs::path directory;
-    fs::path corvel;
-    std::string ids;
-};
-
-Setup& setup() {
-    static Setup instance;
-    return instance;
-}
+using namespace corvel::bench;
 
 void BM_CorvelAdd(benchmark::State& state) {
-    Setup& s = setup();
+    BenchProject& s = benchProject();
     const fs::path project = s.directory / "project";
     for (auto _ : state) {
         state.PauseTiming();
@@ -68,11 +30,11 @@ void BM_CorvelAdd(benchmark::State& state) {
         state.ResumeTiming();
         shell(quoted(s.corvel) + " --cwd " + quoted(project) + " add" + s.ids + " >/dev/null");
     }
-    state.counters["files"] = bench::componentCount * bench::filesPerComponent;
+    state.counters["files"] = componentCount * filesPerComponent;
 }
 
 void BM_CopyAndHashWithCoreutils(benchmark::State& state) {
-    Setup& s = setup();
+    BenchProject& s = benchProject();
     const fs::path target = s.directory / "copy";
     for (auto _ : state) {
         state.PauseTiming();
@@ -82,17 +44,17 @@ void BM_CopyAndHashWithCoreutils(benchmark::State& state) {
         shell("cp -r " + quoted(s.directory / "registry/components") + " " + quoted(target) + " && find " +
               quoted(target) + " -name '*.swift' -type f -print0 | xargs -0 sha256sum >/dev/null");
     }
-    state.counters["files"] = bench::componentCount * bench::filesPerComponent;
+    state.counters["files"] = componentCount * filesPerComponent;
 }
 
 void BM_CorvelUpdateNothingToDo(benchmark::State& state) {
-    Setup& s = setup();
+    BenchProject& s = benchProject();
     for (auto _ : state)
         shell(quoted(s.corvel) + " --cwd " + quoted(s.directory / "installed") + " update >/dev/null");
 }
 
 // A fresh copy of the installed project for each run.
-fs::path installedCopy(const Setup& s) {
+fs::path installedCopy(const BenchProject& s) {
     const fs::path project = s.directory / "project";
     fs::remove_all(project);
     fs::copy(s.directory / "installed", project, fs::copy_options::recursive);
@@ -100,7 +62,7 @@ fs::path installedCopy(const Setup& s) {
 }
 
 void BM_CorvelRemove(benchmark::State& state) {
-    Setup& s = setup();
+    BenchProject& s = benchProject();
     for (auto _ : state) {
         state.PauseTiming();
         const fs::path project = installedCopy(s);
@@ -111,7 +73,7 @@ void BM_CorvelRemove(benchmark::State& state) {
 }
 
 void BM_HashAndRemoveWithCoreutils(benchmark::State& state) {
-    Setup& s = setup();
+    BenchProject& s = benchProject();
     for (auto _ : state) {
         state.PauseTiming();
         const fs::path sources = installedCopy(s) / "Sources/App";

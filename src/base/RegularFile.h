@@ -2,6 +2,8 @@
 // Reading a regular file from disk without ever blocking on a FIFO or a device
 // and, when asked, without reading past a byte limit.
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -30,6 +32,11 @@ std::string read(const std::filesystem::path& path, FinalLink finalLink,
 /// file's size. Refuses what `read` refuses, with the same errors.
 void readPieces(const std::filesystem::path& path, FinalLink finalLink,
                 const std::function<void(std::string_view)>& consume);
+
+/// As `read`, for a file already open as `file` whose status is `status`
+/// (fstat); `path` names it in errors.
+std::string read(int file, const struct stat& status, const std::filesystem::path& path,
+                 std::optional<int64_t> limit = std::nullopt);
 
 /// The error code `read` reports for something that is not a regular file.
 std::error_code notRegularFile();

@@ -66,6 +66,12 @@ bool isAscii(std::string_view s) {
     return true;
 }
 
+// Where the character of ASCII text that starts at `at` ends: CR LF is one
+// character, every other byte is one.
+std::size_t asciiCharacterEnd(std::string_view text, std::size_t at) {
+    return text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n' ? at + 2 : at + 1;
+}
+
 struct UTextCloser {
     void operator()(UText* t) const { utext_close(t); }
 };
@@ -165,16 +171,21 @@ std::vector<std::string> characters(std::string_view input) {
 
 std::size_t characterCount(std::string_view text) {
     if (isAscii(text)) {
-        // CR LF is one character; every other ASCII byte is one.
-        std::size_t n = text.size();
-        for (std::size_t i = 0; i + 1 < text.size(); ++i)
-            if (text[i] == '\r' && text[i + 1] == '\n') --n;
+        std::size_t n = 0;
+        for (std::size_t at = 0; at < text.size(); at = asciiCharacterEnd(text, at))
+            ++n;
         return n;
     }
     return characters(text).size();
 }
 
 std::string characterPrefix(std::string_view text, std::size_t count) {
+    if (isAscii(text)) {
+        std::size_t end = 0;
+        for (std::size_t n = 0; n < count && end < text.size(); ++n)
+            end = asciiCharacterEnd(text, end);
+        return std::string(text.substr(0, end));
+    }
     std::string out;
     std::size_t n = 0;
     for (auto& c : characters(text)) {

@@ -26,9 +26,19 @@ std::string hex(const unsigned char (&digest)[digestLength]) {
     return text;
 }
 
+// The implementation, looked up once: with EVP_sha256() every digest would
+// look it up again in the provider tables.
+const EVP_MD* sha256Method() {
+    static const EVP_MD* const method = [] {
+        const EVP_MD* fetched = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+        return fetched != nullptr ? fetched : EVP_sha256();
+    }();
+    return method;
+}
+
 struct DigestContext {
     DigestContext() : context(EVP_MD_CTX_new()) {
-        if (context == nullptr || EVP_DigestInit_ex(context, EVP_sha256(), nullptr) != 1) {
+        if (context == nullptr || EVP_DigestInit_ex(context, sha256Method(), nullptr) != 1) {
             EVP_MD_CTX_free(context);
             throw std::bad_alloc();
         }
@@ -45,7 +55,7 @@ std::string sha256(std::string_view bytes) {
     unsigned char digest[digestLength];
     unsigned int length = 0;
     // EVP_Digest only fails when the process cannot allocate a context.
-    if (EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr) != 1 ||
+    if (EVP_Digest(bytes.data(), bytes.size(), digest, &length, sha256Method(), nullptr) != 1 ||
         length != digestLength)
         throw std::bad_alloc();
     return hex(digest);
@@ -88,9 +98,13 @@ std::string contentDigest(std::span<const ManifestFile> files) {
     return sha256(text);
 }
 
-void verify(std::string_view bytes, const ManifestFile& record) {
+void verifySize(std::string_view bytes, const ManifestFile& record) {
     const auto size = static_cast<int64_t>(bytes.size());
     if (size != record.bytes) throw RegistryError::sizeMismatch(record.path, record.bytes, size);
+}
+
+void verify(std::string_view bytes, const ManifestFile& record) {
+    verifySize(bytes, record);
     std::string actual = sha256(bytes);
     if (actual != record.sha256) throw RegistryError::hashMismatch(record.path, record.sha256, std::move(actual));
 }

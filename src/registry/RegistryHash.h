@@ -31,4 +31,9 @@ std::string contentDigest(std::span<const ManifestFile> files);
 /// else RegistryError::hashMismatch when the checksum text differs.
 void verify(std::string_view bytes, const ManifestFile& record);
 
+/// The first half of `verify`: RegistryError::sizeMismatch when the size
+/// differs from the record. For bytes whose checksum is already known to be
+/// the record's.
+void verifySize(std::string_view bytes, const ManifestFile& record);
+
 } // namespace corvel::RegistryHash
