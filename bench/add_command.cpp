@@ -19,53 +19,15 @@
 #include <string>
 #include <vector>
 
-#include "BenchRegistry.h"
+#include "BenchProject.h"
 
 namespace {
 namespace fs = std::filesystem;
 using namespace corvel;
-
-void shell(const std::string& command) {
-    if (std::system(command.c_str()) != 0)
-        throw std::runtime_error("failed: " + command);
-}
-
-std::string quoted(const fs::path& path) {
-    std::string text(1, '\'');
-    text.append(path.string()).push_back('\'');
-    return text;
-}
-
-/// A registry, an initialised project and one with everything installed.
-struct Setup {
-    Setup() : directory(bench::freshDirectory()) {
-        corvel = fs::read_symlink("/proc/self/exe").parent_path() / "corvel";
-        bench::publishRegistry(directory / "registry", false);
-        for (int c = 0; c < bench::componentCount; ++c)
-            ids.append(" ").append(bench::componentId(c));
-        fs::create_directories(directory / "empty/Sources/App");
-        shell("echo '// swift-tools-version:6.0' > " + quoted(directory / "empty/Package.swift"));
-        shell(quoted(corvel) + " --cwd " + quoted(directory / "empty") +
-              " init --registry ../registry >/dev/null");
-        fs::copy(directory / "empty", directory / "installed", fs::copy_options::recursive);
-        shell(quoted(corvel) + " --cwd " + quoted(directory / "installed") + " add" + ids + " >/dev/null");
-    }
-    ~Setup() {
-        std::error_code ignored;
-        fs::remove_all(directory, ignored);
-    }
-    fs::path directory;
-    fs::path corvel;
-    std::string ids;
-};
-
-Setup& setup() {
-    static Setup instance;
-    return instance;
-}
+using namespace corvel::bench;
 
 void BM_CorvelAdd(benchmark::State& state) {
-    Setup& s = setup();
+    BenchProject& s = benchProject();
     const fs::path project = s.directory / "project";
     for (auto _ : state) {
         state.PauseTiming();
@@ -74,7 +36,7 @@ void BM_CorvelAdd(benchmark::State& state) {
         state.ResumeTiming();
         shell(quoted(s.corvel) + " --cwd " + quoted(project) + " add" + s.ids + " >/dev/null");
     }
-    state.counters["files"] = bench::componentCount * bench::filesPerComponent;
+    state.counters["files"] = componentCount * filesPerComponent;
 }
 
 /// cp, sha256sum and a flush of every copied file.
@@ -85,7 +47,7 @@ std::string coreutilsCommand(const Setup& s, const fs::path& target) {
 }
 
 void BM_CopyAndHashWithCoreutils(benchmark::State& state) {
-    Setup& s = setup();
+    BenchProject& s = benchProject();
     const fs::path target = s.directory / "copy";
     for (auto _ : state) {
         state.PauseTiming();
@@ -94,7 +56,7 @@ void BM_CopyAndHashWithCoreutils(benchmark::State& state) {
         state.ResumeTiming();
         shell(coreutilsCommand(s, target));
     }
-    state.counters["files"] = bench::componentCount * bench::filesPerComponent;
+    state.counters["files"] = componentCount * filesPerComponent;
 }
 
 double median(std::vector<double> values) {
@@ -139,13 +101,13 @@ void BM_AddPaired(benchmark::State& state) {
 }
 
 void BM_CorvelUpdateNothingToDo(benchmark::State& state) {
-    Setup& s = setup();
+    BenchProject& s = benchProject();
     for (auto _ : state)
         shell(quoted(s.corvel) + " --cwd " + quoted(s.directory / "installed") + " update >/dev/null");
 }
 
 // A fresh copy of the installed project for each run.
-fs::path installedCopy(const Setup& s) {
+fs::path installedCopy(const BenchProject& s) {
     const fs::path project = s.directory / "project";
     fs::remove_all(project);
     fs::copy(s.directory / "installed", project, fs::copy_options::recursive);
@@ -153,7 +115,7 @@ fs::path installedCopy(const Setup& s) {
 }
 
 void BM_CorvelRemove(benchmark::State& state) {
-    Setup& s = setup();
+    BenchProject& s = benchProject();
     for (auto _ : state) {
         state.PauseTiming();
         const fs::path project = installedCopy(s);
@@ -164,7 +126,7 @@ void BM_CorvelRemove(benchmark::State& state) {
 }
 
 void BM_HashAndRemoveWithCoreutils(benchmark::State& state) {
-    Setup& s = setup();
+    BenchProject& s = benchProject();
     for (auto _ : state) {
         state.PauseTiming();
         const fs::path sources = installedCopy(s) / "Sources/App";

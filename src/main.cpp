@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <curl/curl.h>
 #include <map>
 #include <memory>
 #include <string>
@@ -38,7 +37,6 @@ std::map<std::string, std::string> environment() {
 int main(int argc, char** argv) {
     auto cancellation = std::make_shared<corvel::CancellationToken>();
     corvel::SignalCancellation::install(cancellation);
-    curl_global_init(CURL_GLOBAL_DEFAULT);
 
     std::vector<std::string> arguments;
     for (int i = 1; i < argc; ++i) arguments.push_back(corvel::UnicodeText::repair(argv[i]));

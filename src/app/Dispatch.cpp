@@ -20,16 +20,16 @@ Command notBuilt(const std::string& word) {
 const std::map<std::string, Command>& table() {
     static const std::map<std::string, Command> commands = {
         {"init", Commands::initialize},
-        {"list", notBuilt("list")},
-        {"info", notBuilt("info")},
+        {"list", [](const CommandContext& c) { return Commands::list(c, false); }},
+        {"info", Commands::info},
         {"add", [](const CommandContext& c) { return Commands::add(c, false); }},
         {"update", [](const CommandContext& c) { return Commands::add(c, true); }},
         {"remove", Commands::remove},
-        {"diff", notBuilt("diff")},
-        {"verify", notBuilt("verify")},
+        {"diff", Commands::diff},
+        {"verify", Commands::verify},
         {"doctor", notBuilt("doctor")},
         {"theme add", notBuilt("theme add")},
-        {"theme list", notBuilt("theme list")},
+        {"theme list", [](const CommandContext& c) { return Commands::list(c, true); }},
         {"export", notBuilt("export")},
     };
     return commands;

@@ -1,6 +1,8 @@
 #include "base/JSONWriter.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <map>
 #include <vector>
 
@@ -14,7 +16,7 @@ namespace {
 // compact one (no white space, "/" escaped, no final line feed).
 class CanonicalWriter {
 public:
-    explicit CanonicalWriter(bool compact) : compact_(compact) {}
+    CanonicalWriter(bool compact, bool fractions) : compact_(compact), fractions_(fractions) {}
 
     std::string finish(const JSONValue& value) {
         write(value, 0);
@@ -45,7 +47,8 @@ private:
             out_ += "null";
             break;
         case JSONValue::Kind::Double:
-            throw JSONError(JSONError::Reason::unencodable);
+            writeNumber(*value.doubleValue());
+            break;
         }
     }
 
@@ -163,14 +166,35 @@ private:
         out_ += '"';
     }
 
+    // The shortest digits that read back as the same number: in decimal
+    // notation from 1e-4 up to 2^53, in exponential notation ("1e-05",
+    // "1e+16") outside; a whole number has no fraction ("4"). The C locale
+    // plays no part.
+    void writeNumber(double number) {
+        if (!fractions_ || !std::isfinite(number)) {
+            throw JSONError(JSONError::Reason::unencodable);
+        }
+        if (number == 0) {
+            out_ += std::signbit(number) ? "-0" : "0";
+            return;
+        }
+        const double magnitude = std::fabs(number);
+        const auto format = magnitude < 1e-4 || magnitude > 9007199254740992.0 ? std::chars_format::scientific
+                                                                                : std::chars_format::fixed;
+        char digits[64];
+        const auto written = std::to_chars(digits, digits + sizeof digits, number, format);
+        out_.append(digits, written.ptr);
+    }
+
     const bool compact_;
+    const bool fractions_;
     std::string out_;
 };
 
 } // namespace
 
-std::string JSONWriter::write(const JSONValue& value, Layout layout) {
-    return CanonicalWriter(layout == Layout::compact).finish(value);
+std::string JSONWriter::write(const JSONValue& value, Layout layout, Fractions fractions) {
+    return CanonicalWriter(layout == Layout::compact, fractions == Fractions::shortest).finish(value);
 }
 
 } // namespace corvel

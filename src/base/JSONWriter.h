@@ -20,8 +20,14 @@ namespace corvel::JSONWriter {
 
 enum class Layout { pretty, compact };
 
-/// The bytes of the value in the layout. A number of the Double case has no
-/// written form here and throws JSONError(Reason::unencodable).
-std::string write(const JSONValue& value, Layout layout);
+/// What becomes of a number of the Double case.
+enum class Fractions {
+    refused,  ///< it throws JSONError(Reason::unencodable)
+    shortest, ///< the shortest digits that read back as the same number (see JSONWriter.cpp);
+              ///< a number that is not finite throws JSONError(Reason::unencodable)
+};
+
+/// The bytes of the value in the layout.
+std::string write(const JSONValue& value, Layout layout, Fractions fractions = Fractions::refused);
 
 } // namespace corvel::JSONWriter

@@ -1,6 +1,7 @@
 #include "base/RegularFile.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <fcntl.h>
 #include <limits>
@@ -26,14 +27,8 @@ public:
     fail(path, std::error_code(errno, std::generic_category()));
 }
 
-} // namespace
-
-std::error_code notRegularFile() {
-    static const NotRegularCategory category;
-    return std::error_code(1, category);
-}
-
-std::string read(const std::filesystem::path& path, FinalLink finalLink, std::optional<int64_t> limit) {
+// The open descriptor of a regular file, with its size as fstat saw it.
+FileDescriptor openRegular(const std::filesystem::path& path, FinalLink finalLink, uint64_t& size) {
     int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
     if (finalLink == FinalLink::refuse) flags |= O_NOFOLLOW;
     FileDescriptor fd(::open(path.c_str(), flags));
@@ -41,26 +36,71 @@ std::string read(const std::filesystem::path& path, FinalLink finalLink, std::op
     struct stat info {};
     if (::fstat(fd.get(), &info) != 0) failWithErrno(path);
     if (!S_ISREG(info.st_mode)) fail(path, notRegularFile());
+    size = info.st_size > 0 ? static_cast<uint64_t>(info.st_size) : 0;
+    return fd;
+}
 
-    // The most bytes to read: everything, or one past the limit.
-    uint64_t most = std::numeric_limits<uint64_t>::max();
-    if (limit) most = *limit < 0 ? 0 : static_cast<uint64_t>(*limit) + 1;
-
-    std::string bytes;
-    const uint64_t expected = info.st_size > 0 ? static_cast<uint64_t>(info.st_size) : 0;
-    bytes.reserve(static_cast<std::size_t>(std::min<uint64_t>(expected, most)));
-    char buffer[65536];
-    while (bytes.size() < most) {
-        const std::size_t want = static_cast<std::size_t>(std::min<uint64_t>(sizeof buffer, most - bytes.size()));
-        const ssize_t got = ::read(fd.get(), buffer, want);
+// Reads until the end or `most` bytes, whichever comes first, handing each
+// piece to `consume`; the pieces come from one buffer of 64 KiB.
+template <typename Consume>
+void readUpTo(int file, const std::filesystem::path& path, uint64_t most, Consume&& consume) {
+    std::array<char, 65536> buffer;
+    uint64_t done = 0;
+    while (done < most) {
+        const auto want = static_cast<std::size_t>(std::min<uint64_t>(buffer.size(), most - done));
+        const ssize_t got = ::read(file, buffer.data(), want);
         if (got < 0) {
             if (errno == EINTR) continue;
             failWithErrno(path);
         }
         if (got == 0) break;
-        bytes.append(buffer, static_cast<std::size_t>(got));
+        done += static_cast<uint64_t>(got);
+        consume(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
     }
+}
+
+} // namespace
+
+std::error_code notRegularFile() {
+    static const NotRegularCategory category;
+    return std::error_code(1, category);
+}
+
+namespace {
+
+// The bytes of an open regular file of `size` bytes (as fstat saw it), up to
+// one past `limit`.
+std::string readOpen(int file, uint64_t size, const std::filesystem::path& path, std::optional<int64_t> limit) {
+    // The most bytes to read: everything, or one past the limit.
+    uint64_t most = std::numeric_limits<uint64_t>::max();
+    if (limit)
+        most = *limit < 0 ? 0 : static_cast<uint64_t>(*limit) + 1;
+
+    std::string bytes;
+    bytes.reserve(static_cast<std::size_t>(std::min<uint64_t>(size, most)));
+    readUpTo(file, path, most, [&bytes](std::string_view piece) { bytes.append(piece); });
     return bytes;
+}
+
+} // namespace
+
+std::string read(const std::filesystem::path& path, FinalLink finalLink, std::optional<int64_t> limit) {
+    uint64_t size = 0;
+    const FileDescriptor fd = openRegular(path, finalLink, size);
+    return readOpen(fd.get(), size, path, limit);
+}
+
+std::string read(int file, const struct stat& info, const std::filesystem::path& path,
+                 std::optional<int64_t> limit) {
+    if (!S_ISREG(info.st_mode)) fail(path, notRegularFile());
+    return readOpen(file, info.st_size > 0 ? static_cast<uint64_t>(info.st_size) : 0, path, limit);
+}
+
+void readPieces(const std::filesystem::path& path, FinalLink finalLink,
+                const std::function<void(std::string_view)>& consume) {
+    uint64_t size = 0;
+    const FileDescriptor fd = openRegular(path, finalLink, size);
+    readUpTo(fd.get(), path, std::numeric_limits<uint64_t>::max(), consume);
 }
 
 } // namespace corvel::RegularFile

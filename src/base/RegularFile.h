@@ -2,10 +2,14 @@
 // Reading a regular file from disk without ever blocking on a FIFO or a device
 // and, when asked, without reading past a byte limit.
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 namespace corvel::RegularFile {
@@ -21,6 +25,17 @@ enum class FinalLink {
 /// when it grows after its size was looked at. Throws
 /// `std::filesystem::filesystem_error`.
 std::string read(const std::filesystem::path& path, FinalLink finalLink,
+                 std::optional<int64_t> limit = std::nullopt);
+
+/// Hands the bytes of the regular file at `path` to `consume` piece by piece,
+/// in order, from one buffer of 64 KiB: memory stays the same whatever the
+/// file's size. Refuses what `read` refuses, with the same errors.
+void readPieces(const std::filesystem::path& path, FinalLink finalLink,
+                const std::function<void(std::string_view)>& consume);
+
+/// As `read`, for a file already open as `file` whose status is `status`
+/// (fstat); `path` names it in errors.
+std::string read(int file, const struct stat& status, const std::filesystem::path& path,
                  std::optional<int64_t> limit = std::nullopt);
 
 /// The error code `read` reports for something that is not a regular file.

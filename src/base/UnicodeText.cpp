@@ -66,6 +66,12 @@ bool isAscii(std::string_view s) {
     return true;
 }
 
+// Where the character of ASCII text that starts at `at` ends: CR LF is one
+// character, every other byte is one.
+std::size_t asciiCharacterEnd(std::string_view text, std::size_t at) {
+    return text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n' ? at + 2 : at + 1;
+}
+
 struct UTextCloser {
     void operator()(UText* t) const { utext_close(t); }
 };
@@ -165,16 +171,21 @@ std::vector<std::string> characters(std::string_view input) {
 
 std::size_t characterCount(std::string_view text) {
     if (isAscii(text)) {
-        // CR LF is one character; every other ASCII byte is one.
-        std::size_t n = text.size();
-        for (std::size_t i = 0; i + 1 < text.size(); ++i)
-            if (text[i] == '\r' && text[i + 1] == '\n') --n;
+        std::size_t n = 0;
+        for (std::size_t at = 0; at < text.size(); at = asciiCharacterEnd(text, at))
+            ++n;
         return n;
     }
     return characters(text).size();
 }
 
 std::string characterPrefix(std::string_view text, std::size_t count) {
+    if (isAscii(text)) {
+        std::size_t end = 0;
+        for (std::size_t n = 0; n < count && end < text.size(); ++n)
+            end = asciiCharacterEnd(text, end);
+        return std::string(text.substr(0, end));
+    }
     std::string out;
     std::size_t n = 0;
     for (auto& c : characters(text)) {
@@ -204,36 +215,56 @@ bool canonicallyEqual(std::string_view a, std::string_view b) {
     return nfc(a) == nfc(b);
 }
 
-std::string lowercased(std::string_view input) {
+namespace {
+
+using ScalarMapping = int32_t (*)(UChar*, int32_t, const UChar*, int32_t, const char*, UErrorCode*);
+
+// Maps one scalar at a time with the root locale, so that no mapping depends
+// on its neighbours; ASCII is mapped by `ascii`.
+std::string mappedPerScalar(std::string_view input, char (*ascii)(char), ScalarMapping mapping) {
     std::string out;
     out.reserve(input.size());
     if (isAscii(input)) {
-        for (char c : input) out.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+        for (char c : input)
+            out.push_back(ascii(c));
         return out;
     }
     for (char32_t c : scalars(input)) {
         if (c < 0x80) {
-            append(out, c >= U'A' && c <= U'Z' ? c - U'A' + U'a' : c);
+            out.push_back(ascii(static_cast<char>(c)));
             continue;
         }
-        // One scalar at a time, so that no mapping depends on its neighbours.
         UChar source[2];
         int32_t sourceLength = 0;
         U16_APPEND_UNSAFE(source, sourceLength, static_cast<UChar32>(c));
-        UChar lower[8];
+        UChar mapped[8];
         UErrorCode status = U_ZERO_ERROR;
-        const int32_t length = u_strToLower(lower, 8, source, sourceLength, "", &status);
+        const int32_t length = mapping(mapped, 8, source, sourceLength, "", &status);
         if (U_FAILURE(status) || length > 8) {
             append(out, c);
             continue;
         }
         for (int32_t i = 0; i < length;) {
-            UChar32 mapped;
-            U16_NEXT_UNSAFE(lower, i, mapped);
-            append(out, static_cast<char32_t>(mapped));
+            UChar32 scalar;
+            U16_NEXT_UNSAFE(mapped, i, scalar);
+            append(out, static_cast<char32_t>(scalar));
         }
     }
     return out;
+}
+
+} // namespace
+
+std::string lowercased(std::string_view input) {
+    return mappedPerScalar(
+        input, [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; },
+        u_strToLower);
+}
+
+std::string uppercased(std::string_view input) {
+    return mappedPerScalar(
+        input, [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; },
+        u_strToUpper);
 }
 
 bool isWhiteSpace(char32_t c) {

@@ -44,6 +44,8 @@ bool canonicallyEqual(std::string_view a, std::string_view b);
 /// Full lower-case mapping of each scalar on its own (no context rules such as
 /// the final sigma), as Unicode's default case mapping gives it per scalar.
 std::string lowercased(std::string_view text);
+/// Full upper-case mapping of each scalar on its own, likewise ("ß" → "SS").
+std::string uppercased(std::string_view text);
 
 /// The Unicode White_Space property.
 bool isWhiteSpace(char32_t scalar);

@@ -2,13 +2,13 @@
 
 #include <sys/stat.h>
 
+#include "base/OpenBeneath.h"
+#include "base/RegularFile.h"
 #include "cli/CLIError.h"
 #include "cli/StandardPath.h"
 #include "registry/RegistryPath.h"
-#include "registry/RegularFile.h"
 
 namespace corvel {
-
 Project::Project(const std::filesystem::path& root) : root_(standardisedPath(root)) {}
 
 std::filesystem::path Project::configURL() const { return root_ / "corvel.json"; }
@@ -30,6 +30,24 @@ std::filesystem::path Project::url(const std::string& path) const {
 }
 
 std::optional<std::string> Project::read(const std::string& path) const {
+    return read(path, openRoot());
+}
+
+FileDescriptor Project::openRoot() const {
+    return OpenBeneath::directory(root_.string());
+}
+
+std::optional<std::string> Project::read(const std::string& path, const FileDescriptor& root) const {
+    RegistryPath::validate(path);
+    if (FileDescriptor file = OpenBeneath::open(root, path, OpenBeneath::Links::refuse)) {
+        struct stat info {};
+        if (::fstat(file.get(), &info) == 0) {
+            if (S_ISDIR(info.st_mode))
+                throw directoryInTheWay(path);
+            return RegularFile::read(file.get(), info, root_ / path);
+        }
+    }
+    // A link on the way, nothing there, or no permission: the walk names the link.
     const auto location = url(path);
     struct stat info {};
     if (::stat(location.c_str(), &info) != 0) return std::nullopt;

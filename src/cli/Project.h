@@ -8,6 +8,7 @@
 #include <string>
 
 #include "cli/CLIError.h"
+#include "base/FileDescriptor.h"
 #include "cli/ProjectConfig.h"
 #include "cli/ProjectLock.h"
 #include "registry/JSONValue.h"
@@ -38,6 +39,14 @@ public:
     /// at the path; a `std::filesystem::filesystem_error` when the file cannot
     /// be read, also when it is not a regular file.
     std::optional<std::string> read(const std::string& path) const;
+
+    /// The root directory held open, for reading many files with `read`;
+    /// empty when it cannot be opened.
+    FileDescriptor openRoot() const;
+    /// As `read`, with each path looked up from the open `root` in one step
+    /// that refuses any symbolic link (the component walk of `url` is taken
+    /// only when that step fails, and decides as `read` does).
+    std::optional<std::string> read(const std::string& path, const FileDescriptor& root) const;
 
     /// Errors of `url`, and the `CLIError` of `directoryInTheWay` when a
     /// directory stands at the path: a command checks so before it plans to

@@ -17,8 +17,8 @@ const std::string lockName(ProjectLock::fileName);
 
 template <typename Entry> void replaceAndSort(std::vector<Entry>& entries, Entry entry) {
     std::erase_if(entries, [&](const Entry& e) { return UnicodeText::canonicallyEqual(e.id, entry.id); });
-    entries.push_back(std::move(entry));
-    TextOrder::stableSort(entries, [](const Entry& e) -> const std::string& { return e.id; });
+    TextOrder::appendSorted(entries, std::move(entry),
+                            [](const Entry& e) -> const std::string& { return e.id; });
 }
 
 } // namespace

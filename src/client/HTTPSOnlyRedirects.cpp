@@ -1,19 +1,18 @@
 #include "client/HTTPSOnlyRedirects.h"
 
-#include <curl/curl.h>
-
 #include <memory>
 
+#include "client/LibCurl.h"
 #include "client/StrictURL.h"
 
 namespace corvel {
 namespace {
 
 struct URLHandleDeleter {
-    void operator()(CURLU* handle) const { curl_url_cleanup(handle); }
+    void operator()(CURLU* handle) const { LibCurl::get()->urlCleanup(handle); }
 };
 struct CurlTextDeleter {
-    void operator()(char* text) const { curl_free(text); }
+    void operator()(char* text) const { LibCurl::get()->free(text); }
 };
 
 } // namespace
@@ -23,15 +22,20 @@ bool HTTPSOnlyRedirects::isRedirectStatus(long status) {
 }
 
 std::optional<std::string> HTTPSOnlyRedirects::resolve(const std::string& current, const std::string& location) {
-    std::unique_ptr<CURLU, URLHandleDeleter> url(curl_url());
+    const LibCurl* curl = LibCurl::get();
+    if (curl == nullptr)
+        return std::nullopt;
+    std::unique_ptr<CURLU, URLHandleDeleter> url(curl->url());
     if (!url) return std::nullopt;
-    if (curl_url_set(url.get(), CURLUPART_URL, current.c_str(), 0) != CURLUE_OK) return std::nullopt;
+    if (curl->urlSet(url.get(), CURLUPART_URL, current.c_str(), 0) != CURLUE_OK)
+        return std::nullopt;
     // Any scheme is resolved so that the rule below, not the parser, refuses it.
-    if (curl_url_set(url.get(), CURLUPART_URL, location.c_str(), CURLU_NON_SUPPORT_SCHEME | CURLU_URLENCODE) !=
-        CURLUE_OK)
+    if (curl->urlSet(url.get(), CURLUPART_URL, location.c_str(),
+                     CURLU_NON_SUPPORT_SCHEME | CURLU_URLENCODE) != CURLUE_OK)
         return std::nullopt;
     char* raw = nullptr;
-    if (curl_url_get(url.get(), CURLUPART_URL, &raw, 0) != CURLUE_OK || raw == nullptr) return std::nullopt;
+    if (curl->urlGet(url.get(), CURLUPART_URL, &raw, 0) != CURLUE_OK || raw == nullptr)
+        return std::nullopt;
     std::unique_ptr<char, CurlTextDeleter> text(raw);
     return std::string(text.get());
 }

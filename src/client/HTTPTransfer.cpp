@@ -1,6 +1,5 @@
 #include "client/HTTPTransfer.h"
 
-#include <curl/curl.h>
 #include <linux/tcp.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -14,6 +13,7 @@
 #include <string_view>
 
 #include "client/CaselessText.h"
+#include "client/LibCurl.h"
 
 namespace corvel {
 namespace {
@@ -26,14 +26,19 @@ constexpr int pollMilliseconds = 100;
 
 constexpr const char* userAgent = "corvel/1.0.0";
 
+// The loaded library; performHTTPTransfer checks that it loaded before anything below runs.
+const LibCurl& curl() {
+    return *LibCurl::get();
+}
+
 struct EasyDeleter {
-    void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+    void operator()(CURL* handle) const { curl().easyCleanup(handle); }
 };
 struct MultiDeleter {
-    void operator()(CURLM* handle) const { curl_multi_cleanup(handle); }
+    void operator()(CURLM* handle) const { curl().multiCleanup(handle); }
 };
 struct ListDeleter {
-    void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+    void operator()(curl_slist* list) const { curl().slistFreeAll(list); }
 };
 
 // What the callbacks share with the driving loop during one transfer.
@@ -101,14 +106,14 @@ std::string_view trimmed(std::string_view text) {
 // At the end of a response head: decides whether the body is read at all.
 bool acceptHead(TransferState& state) {
     long status = 0;
-    curl_easy_getinfo(state.easy, CURLINFO_RESPONSE_CODE, &status);
+    curl().easyGetinfo(state.easy, CURLINFO_RESPONSE_CODE, &status);
     if (status >= 100 && status < 200) return true; // an interim answer; the real head follows
     state.headDone = true;
     state.result->status = status;
     // Only a 200 has a body worth reading; this also bounds an endless error page.
     if (status != 200) return false;
     curl_off_t length = -1;
-    curl_easy_getinfo(state.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    curl().easyGetinfo(state.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
     const int64_t limit = state.request->limit;
     if (length > limit) {
         state.result->tooLarge = static_cast<int64_t>(length);
@@ -181,7 +186,9 @@ long millisecondsOf(double seconds) {
 bool configure(CURL* easy, const HTTPTransferRequest& request, curl_slist* headers, TransferState& state) {
     const double remaining = std::chrono::duration<double>(request.deadline - Clock::now()).count();
     bool ok = true;
-    auto set = [&](CURLoption option, auto value) { ok = ok && curl_easy_setopt(easy, option, value) == CURLE_OK; };
+    auto set = [&](CURLoption option, auto value) {
+        ok = ok && curl().easySetopt(easy, option, value) == CURLE_OK;
+    };
     set(CURLOPT_URL, request.url.c_str());
     set(CURLOPT_HTTPGET, 1L);
     set(CURLOPT_PROTOCOLS_STR, "https");
@@ -216,7 +223,7 @@ bool configure(CURL* easy, const HTTPTransferRequest& request, curl_slist* heade
 // Drives the transfer until it ends or cancellation is requested.
 void drive(CURLM* multi, TransferState& state) {
     int running = 0;
-    if (curl_multi_perform(multi, &running) != CURLM_OK) {
+    if (curl().multiPerform(multi, &running) != CURLM_OK) {
         state.result->internalFailure = true;
         return;
     }
@@ -225,7 +232,7 @@ void drive(CURLM* multi, TransferState& state) {
             state.result->cancelled = true;
             return;
         }
-        if (curl_multi_poll(multi, nullptr, 0, pollMilliseconds, nullptr) != CURLM_OK) {
+        if (curl().multiPoll(multi, nullptr, 0, pollMilliseconds, nullptr) != CURLM_OK) {
             state.result->internalFailure = true;
             return;
         }
@@ -235,13 +242,13 @@ void drive(CURLM* multi, TransferState& state) {
             state.result->idleTimedOut = true;
             return;
         }
-        if (curl_multi_perform(multi, &running) != CURLM_OK) {
+        if (curl().multiPerform(multi, &running) != CURLM_OK) {
             state.result->internalFailure = true;
             return;
         }
     }
     int queued = 0;
-    while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+    while (CURLMsg* message = curl().multiInfoRead(multi, &queued)) {
         if (message->msg == CURLMSG_DONE && message->easy_handle == state.easy)
             state.result->curlCode = static_cast<int>(message->data.result);
     }
@@ -251,21 +258,25 @@ void drive(CURLM* multi, TransferState& state) {
 
 HTTPTransferResult performHTTPTransfer(const HTTPTransferRequest& request) noexcept {
     HTTPTransferResult result;
+    if (LibCurl::get() == nullptr) {
+        result.internalFailure = true;
+        return result;
+    }
     try {
         // Made first and gone last: libcurl closes the sockets, through the
         // state, as late as the clean-up of its handles.
         TransferState state{nullptr, &request, &result, Clock::now(), false};
-        std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());
-        std::unique_ptr<CURLM, MultiDeleter> multi(curl_multi_init());
-        std::unique_ptr<curl_slist, ListDeleter> headers(curl_slist_append(nullptr, "Accept: */*"));
+        std::unique_ptr<CURL, EasyDeleter> easy(curl().easyInit());
+        std::unique_ptr<CURLM, MultiDeleter> multi(curl().multiInit());
+        std::unique_ptr<curl_slist, ListDeleter> headers(curl().slistAppend(nullptr, "Accept: */*"));
         state.easy = easy.get();
         if (!easy || !multi || !headers || !configure(easy.get(), request, headers.get(), state) ||
-            curl_multi_add_handle(multi.get(), easy.get()) != CURLM_OK) {
+            curl().multiAddHandle(multi.get(), easy.get()) != CURLM_OK) {
             result.internalFailure = true;
             return result;
         }
         drive(multi.get(), state);
-        curl_multi_remove_handle(multi.get(), easy.get());
+        curl().multiRemoveHandle(multi.get(), easy.get());
     } catch (const std::bad_alloc&) {
         result.internalFailure = true;
     }

@@ -2,11 +2,12 @@
 
 #include <sys/stat.h>
 
+#include "base/OpenBeneath.h"
+#include "base/RegularFile.h"
 #include "cli/CLIError.h"
 #include "client/ResolvedPath.h"
 #include "registry/RegistryError.h"
 #include "registry/RegistryPath.h"
-#include "registry/RegularFile.h"
 #include "registry/StoredFile.h"
 
 namespace corvel {
@@ -28,15 +29,51 @@ bool isInside(const std::string& candidate, const std::string& root) {
     return candidate.compare(0, prefix.size(), prefix) == 0;
 }
 
+// Once the entry's status is known: a directory is not found, a file above
+// the limit is refused unread, anything else is read, never past the limit.
+// `location` is where it lies, for the size of a file that grew meanwhile.
+template <class Read>
+std::string readChecked(const struct stat& info, const std::string& path, int64_t limit,
+                        const std::filesystem::path& location, const Read& read) {
+    if (S_ISDIR(info.st_mode))
+        throw notFound(path);
+    const int64_t size = info.st_size;
+    if (size > limit)
+        throw CLIError(RegistryError::tooLarge(path, size, limit));
+
+    std::string bytes;
+    try {
+        bytes = read();
+    } catch (const std::filesystem::filesystem_error&) {
+        throw unreadable(path);
+    }
+    // The file grew after its size was looked at.
+    const auto count = static_cast<int64_t>(bytes.size());
+    if (count > limit)
+        throw CLIError(RegistryError::tooLarge(path, StoredFile::sizeOnDisk(location, count), limit));
+    return bytes;
+}
+
 } // namespace
 
 LocalDirectorySource::LocalDirectorySource(const std::filesystem::path& root)
-    : root_(resolvedPath(root).value_or(absoluteStandardisedPath(root))) {}
+    : root_(resolvedPath(root).value_or(absoluteStandardisedPath(root))),
+      rootHandle_(std::make_shared<const FileDescriptor>(OpenBeneath::directory(root_.string()))) {}
 
 std::string LocalDirectorySource::identity() const { return "file://" + root_.string(); }
 
 std::string LocalDirectorySource::fetch(const std::string& path, int64_t limit) {
     RegistryPath::validate(path);
+
+    // One lookup from the open root, which no link can lead out of. Whatever
+    // it refuses (a link leaving the registry, a loop, nothing there) goes the
+    // long way below, which tells those apart.
+    if (FileDescriptor file = OpenBeneath::open(*rootHandle_, path, OpenBeneath::Links::follow)) {
+        struct stat info {};
+        if (::fstat(file.get(), &info) == 0)
+            return readChecked(info, path, limit, root_ / path,
+                               [&] { return RegularFile::read(file.get(), info, root_ / path, limit); });
+    }
 
     const auto candidate = resolvedPath(root_ / path);
     // Links that go round in a loop lead nowhere.
@@ -45,21 +82,10 @@ std::string LocalDirectorySource::fetch(const std::string& path, int64_t limit) 
         throw CLIError(RegistryError::unsafePath(path, "it leaves the registry directory through a symbolic link"));
 
     struct stat info {};
-    if (::stat(candidate->c_str(), &info) != 0 || S_ISDIR(info.st_mode)) throw notFound(path);
-    const int64_t size = info.st_size;
-    if (size > limit) throw CLIError(RegistryError::tooLarge(path, size, limit));
-
-    std::string bytes;
-    try {
-        bytes = RegularFile::read(*candidate, RegularFile::FinalLink::follow, limit);
-    } catch (const std::filesystem::filesystem_error&) {
-        throw unreadable(path);
-    }
-    // The file grew after its size was looked at.
-    const auto read = static_cast<int64_t>(bytes.size());
-    if (read > limit)
-        throw CLIError(RegistryError::tooLarge(path, StoredFile::sizeOnDisk(*candidate, read), limit));
-    return bytes;
+    if (::stat(candidate->c_str(), &info) != 0)
+        throw notFound(path);
+    return readChecked(info, path, limit, *candidate,
+                       [&] { return RegularFile::read(*candidate, RegularFile::FinalLink::follow, limit); });
 }
 
 } // namespace corvel

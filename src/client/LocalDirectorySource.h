@@ -3,8 +3,10 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 
+#include "base/FileDescriptor.h"
 #include "client/RegistrySource.h"
 
 namespace corvel {
@@ -29,6 +31,9 @@ public:
 
 private:
     std::filesystem::path root_;
+    /// The root held open since construction, for lookups below it; empty
+    /// when it could not be opened then.
+    std::shared_ptr<const FileDescriptor> rootHandle_;
 };
 
 } // namespace corvel

@@ -58,7 +58,8 @@ ComponentManifest RegistryClient::manifest(const std::string& id, const std::opt
 
 std::string RegistryClient::file(const ManifestFile& file, const ComponentManifest& manifest) const {
     std::string bytes = verified(manifest.registryPath(file), file.sha256, fileLimit);
-    RegistryHash::verify(bytes, file);
+    // The checksum is the record's already: hashed once, in `verified`.
+    RegistryHash::verifySize(bytes, file);
     return bytes;
 }
 

@@ -1,9 +1,12 @@
 #include "commands/CommandSteps.h"
 
 #include <filesystem>
+#include <optional>
 
+#include "cli/ProjectConfig.h"
 #include "cli/RegistryText.h"
 #include "install/FileTransaction.h"
+#include "registry/RegistryError.h"
 #include "registry/UnicodeText.h"
 
 namespace corvel::CommandSteps {
@@ -24,6 +27,27 @@ Recovery lockAndRecover(const CommandContext& context) {
             std::nullopt, ExitCode::failure);
     }
     return Recovery{std::move(held), recovered.count};
+}
+
+RegistryClient toleratedClient(const CommandContext& context) {
+    std::optional<ProjectConfig> config;
+    try {
+        config = context.project.loadConfig();
+    } catch (const CLIError&) {
+    } catch (const RegistryError&) {
+    }
+    if (!config)
+        return context.client(ProjectConfig::defaultRegistry(), std::nullopt);
+    return context.client(config->registry, config->publicKey);
+}
+
+ProjectLock toleratedLock(const CommandContext& context, const std::string& registry) {
+    try {
+        return readLock(context, registry, UnreadableLock::empty);
+    } catch (const CLIError&) {
+    } catch (const RegistryError&) {
+    }
+    return ProjectLock(registry, {}, {});
 }
 
 ProjectLock readLock(const CommandContext& context, const std::string& registry, UnreadableLock unreadable) {

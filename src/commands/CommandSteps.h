@@ -1,8 +1,9 @@
 #pragma once
 // The steps and text conventions the commands share: taking the project and
-// rolling back interrupted transactions, reading the lock, the line about
-// rolled-back transactions, fixed-width columns, plural endings and
-// the usage errors a command raises itself.
+// rolling back interrupted transactions, the configuration and the lock as the
+// looking commands tolerate them, reading the lock, the line about rolled-back
+// transactions, fixed-width columns, plural endings and the usage errors a
+// command raises itself.
 
 #include <cstdint>
 #include <string>
@@ -31,6 +32,18 @@ struct Recovery {
 /// the staging area. Throws "recovery_incomplete" (exit 1) when a leftover
 /// could not be rolled back: nothing may be planned on a half-restored tree.
 Recovery lockAndRecover(const CommandContext& context);
+
+/// The registry client of a command that works without corvel.json: over the
+/// configured registry and key, or, when corvel.json cannot be loaded for any
+/// reason (missing, unreadable, malformed, invalid), over the default registry
+/// with no key. "--registry" and "--public-key" win either way; the client's
+/// own errors are thrown.
+RegistryClient toleratedClient(const CommandContext& context);
+
+/// The lock of a command that only shows what is installed: `readLock` for
+/// `registry`, except that a lock that cannot be read, decoded or validated is
+/// the empty lock instead of an error.
+ProjectLock toleratedLock(const CommandContext& context, const std::string& registry);
 
 /// corvel.lock.json read, decoded and validated; nothing there is the empty
 /// lock of `registry`. A directory there, or a file that exists but cannot be

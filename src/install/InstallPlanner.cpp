@@ -79,11 +79,12 @@ InstallPlan InstallPlanner::plan(const std::vector<std::string>& roots,
     plan.lock.registry = client.identity();
     Claims claims;
     const auto lockOwners = lock.owners();
+    const FileDescriptor projectRoot = project.openRoot();
     for (const std::string& id : order) {
         const LockedItem* locked = lock.item(id);
         const bool requested =
             std::find(roots.begin(), roots.end(), id) != roots.end() || (locked && locked->requested);
-        planComponent(*byId.at(id), requested, lock, lockOwners, options, claims, plan);
+        planComponent(*byId.at(id), requested, lock, lockOwners, options, projectRoot, claims, plan);
     }
     return plan;
 }

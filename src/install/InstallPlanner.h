@@ -60,10 +60,12 @@ struct InstallPlanner {
                                                    const RegistryIndex& index) const;
 
     /// Adds to `plan` the decisions for one component's files, its item plan and its lock entry.
-    /// `lockOwners` is `lock.owners()`, taken once per plan.
+    /// `lockOwners` is `lock.owners()`, taken once per plan; `projectRoot` is
+    /// `project.openRoot()`, opened once per plan.
     void planComponent(const ComponentManifest& manifest, bool requested, const ProjectLock& lock,
                        const std::unordered_map<std::string, const LockedItem*>& lockOwners,
-                       const InstallOptions& options, Claims& claims, InstallPlan& plan) const;
+                       const InstallOptions& options, const FileDescriptor& projectRoot, Claims& claims,
+                       InstallPlan& plan) const;
 };
 
 } // namespace corvel

@@ -60,7 +60,8 @@ ItemPlan::Action itemAction(const LockedItem* locked, const ComponentManifest& m
 
 void InstallPlanner::planComponent(const ComponentManifest& manifest, bool requested, const ProjectLock& lock,
                                    const std::unordered_map<std::string, const LockedItem*>& lockOwners,
-                                   const InstallOptions& options, Claims& claims, InstallPlan& plan) const {
+                                   const InstallOptions& options, const FileDescriptor& projectRoot,
+                                   Claims& claims, InstallPlan& plan) const {
     const LockedItem* locked = lock.item(manifest.id);
     std::vector<ManifestFile> lockFiles;
     std::vector<FilePlan> filePlans;
@@ -83,7 +84,7 @@ void InstallPlanner::planComponent(const ComponentManifest& manifest, bool reque
         // The lock always records what the registry publishes, whatever happens on disk.
         lockFiles.push_back(ManifestFile{path, file.sha256, file.bytes});
 
-        const std::optional<std::string> disk = project.read(path);
+        const std::optional<std::string> disk = project.read(path, projectRoot);
         const FilePlan::Action action = decide(disk, file, lockedFile(locked, path), options);
         filePlans.push_back(FilePlan{path, action});
 
@@ -123,7 +124,7 @@ void InstallPlanner::planComponent(const ComponentManifest& manifest, bool reque
                             [&old](const ManifestFile& file) { return file.path == old.path; });
             if (listed)
                 continue;
-            const std::optional<std::string> disk = project.read(old.path);
+            const std::optional<std::string> disk = project.read(old.path, projectRoot);
             if (!disk)
                 continue;
             if (RegistryHash::sha256(*disk) == old.sha256) {

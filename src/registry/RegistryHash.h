@@ -5,6 +5,7 @@
 
 #include "registry/ManifestFile.h"
 
+#include <filesystem>
 #include <span>
 #include <string>
 #include <string_view>
@@ -13,6 +14,11 @@ namespace corvel::RegistryHash {
 
 /// SHA-256 of the bytes as 64 lower-case hexadecimal digits.
 std::string sha256(std::string_view bytes);
+
+/// SHA-256 of the regular file at `path`, read piece by piece so that memory
+/// stays small whatever the file's size; a symbolic link as the last component
+/// is refused. Throws std::filesystem::filesystem_error as RegularFile::read.
+std::string sha256OfFile(const std::filesystem::path& path);
 
 /// True for exactly 64 characters of 0-9 and a-f (upper case refused).
 bool isSHA256(std::string_view text);
@@ -24,5 +30,10 @@ std::string contentDigest(std::span<const ManifestFile> files);
 /// Throws RegistryError::sizeMismatch when the size differs from the record,
 /// else RegistryError::hashMismatch when the checksum text differs.
 void verify(std::string_view bytes, const ManifestFile& record);
+
+/// The first half of `verify`: RegistryError::sizeMismatch when the size
+/// differs from the record. For bytes whose checksum is already known to be
+/// the record's.
+void verifySize(std::string_view bytes, const ManifestFile& record);
 
 } // namespace corvel::RegistryHash

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -29,6 +30,27 @@ template <class T, class Key> void stableSort(std::vector<T>& elements, Key key)
     for (std::size_t i : order)
         sorted.push_back(std::move(elements[i]));
     elements.swap(sorted);
+}
+
+/// Whether text `a` comes before text `b` in this order.
+inline bool less(std::string_view a, std::string_view b) {
+    return UnicodeText::nfc(a) < UnicodeText::nfc(b);
+}
+
+/// Appends `element`, then sorts as `stableSort` does. When the elements are
+/// in order already, the new one is only put in place: after every element
+/// whose text is not greater than its own.
+template <class T, class Key> void appendSorted(std::vector<T>& elements, T element, Key key) {
+    const bool sorted = std::is_sorted(elements.begin(), elements.end(),
+                                       [&](const T& a, const T& b) { return less(key(a), key(b)); });
+    if (!sorted) {
+        elements.push_back(std::move(element));
+        stableSort(elements, key);
+        return;
+    }
+    const auto place = std::upper_bound(elements.begin(), elements.end(), element,
+                                        [&](const T& a, const T& b) { return less(key(a), key(b)); });
+    elements.insert(place, std::move(element));
 }
 
 /// Pointers to the elements of `range`, in the order `stableSort` gives them.

@@ -7,6 +7,9 @@
 #include <thread>
 
 #include "app/SignalCancellation.h"
+#include "cli/ProjectLock.h"
+#include "registry/RegistryBuilder.h"
+#include "registry/RegistryJSON.h"
 #include "support/Subprocess.h"
 #include "support/TestSupport.h"
 
@@ -35,6 +38,29 @@ TEST(Binary, WritesHelpVersionAndErrorsExactly) {
     run = test::runProcess(CORVEL_BINARY, {"--bogus\xff", "--json"});
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_NE(run.standardOutput.find("Unknown option --bogus\uFFFD."), std::string::npos) << run.standardOutput;
+}
+
+TEST(Binary, ListAndInfoWriteTheirReportsAndExitCodes) {
+    test::TempDir dir;
+    RegistryBuilder(dir / "registry", "Example", "https://example.invalid", "MIT", "1.0.0", "2026-01-15",
+                    {"iOS"}, {{"iOS", "26.0"}}, false)
+        .build({RegistryItemSource("velin-core", "Core", "primitive", std::nullopt, "Tokens.", {}, {},
+                                   {{"Core/Tokens.swift", "let a = 1\n"}}, {}, {}, {}, {"First."})},
+               {}, std::nullopt);
+    const LockedItem core{"velin-core", "1.0.0", "primitive", true, {}, std::string(64, 'a'), {}};
+    test::writeFile(dir / "corvel.lock.json", RegistryJSON::encode(ProjectLock("r", {core}, {}).toJSON()));
+
+    // No corvel.json: the registry comes from the command line; the mark is UTF-8.
+    auto run = test::runProcess(CORVEL_BINARY, {"list", "--registry", "registry"}, dir.path().string());
+    EXPECT_EQ(run.exitCode, 0) << run.standardError;
+    EXPECT_EQ(run.standardOutput, "\xE2\x9C\x93 velin-core                 1.0.0    primitive          -\n");
+    EXPECT_EQ(run.standardError, "");
+
+    run = test::runProcess(CORVEL_BINARY, {"info", "velin-slider", "--registry", "registry"},
+                           dir.path().string());
+    EXPECT_EQ(run.exitCode, 6);
+    EXPECT_EQ(run.standardOutput, "");
+    EXPECT_EQ(run.standardError, "error: \"velin-slider\" is not in the registry.\n");
 }
 
 TEST(SignalCancellation, SigintAndSigtermCancelTheTokenWithoutEndingTheProcess) {

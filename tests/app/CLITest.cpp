@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "app/Rendering.h"
 #include "cli/ArgumentParser.h"
 #include "support/TestSupport.h"
@@ -29,7 +31,10 @@ TEST(CLI, AnswersHelpVersionAndUsageErrorsWithExactBytes) {
     TempDir dir;
     test::writeFile(dir / "file.txt", "x");
     const std::string addHelp = *ArgumentParser::help("add");
-    const std::string notBuilt = "error: corvel list is not built yet.\n";
+    // A command that runs to an error of its own, without the network: list
+    // over an empty registry directory.
+    std::filesystem::create_directory(dir / "empty");
+    const std::string noIndex = "error: The registry has no file \"registry.json\".\n";
     const Case cases[] = {
         {{}, {0, generalHelp(), ""}},
         {{"--help"}, {0, generalHelp(), ""}},
@@ -41,7 +46,7 @@ TEST(CLI, AnswersHelpVersionAndUsageErrorsWithExactBytes) {
              "    \"version\" : \"1.0.0\"\n  }\n}\n",
           ""}},
         // --version after a command without that value option is the ignored flag.
-        {{"list", "--version"}, {1, "", notBuilt}},
+        {{"list", "--version", "--registry", "empty"}, {6, "", noIndex}},
         {{"add", "velin-button", "--version"},
          {2, "", "error: Option --version needs a value.\nhint: " + kHelpHint + "\n"}},
         // Help wins before the project or --cwd is looked at.
@@ -52,11 +57,12 @@ TEST(CLI, AnswersHelpVersionAndUsageErrorsWithExactBytes) {
          {2, "", "error: --cwd \"file.txt\" is not a directory.\nhint: " + kHelpHint + "\n"}},
         {{"--cwd", "no\x01where", "list", "--json"},
          {2, jsonError("usage", "--cwd \\\"nowhere\\\" is not a directory.", "\"" + kHelpHint + "\""), ""}},
-        {{"--cwd", ".", "list"}, {1, "", notBuilt}},
+        {{"--cwd", ".", "list", "--registry", "empty"}, {6, "", noIndex}},
         {{"--bogus", "--json"}, {2, jsonError("usage", "Unknown option --bogus.", "\"" + kHelpHint + "\""), ""}},
         // "--json" as the value of another option still selects JSON mode.
         {{"--registry", "--json", "list"},
-         {1, jsonError("unavailable", "corvel list is not built yet.", "null"), ""}},
+         {6, jsonError("registry_not_found", "The registry directory \\\"--json\\\" does not exist.", "null"),
+          ""}},
         {{"frobnicate"}, {2, "", "error: Unknown command \"frobnicate\".\nhint: " + kHelpHint + "\n"}},
     };
     for (const auto& c : cases) {
@@ -85,8 +91,10 @@ TEST(CLI, JsonHelpCarriesTheGeneralHelpText) {
 TEST(CLI, EveryCommandWithoutItsImplementationFailsHonestly) {
     TempDir dir;
     const std::vector<std::vector<std::string>> lines = {
-        {"init"}, {"list"}, {"info", "a"}, {"add", "a"}, {"update"}, {"remove", "a"}, {"diff"},
-        {"verify"}, {"doctor"}, {"theme", "add", "a"}, {"theme", "list"}, {"export"},
+        // Commands that reach the registry (list, theme list, info) are left
+        // out: in an empty directory they would ask the public one.
+        {"init"},   {"add", "a"},          {"update"}, {"remove", "a"}, {"diff"}, {"verify"},
+        {"doctor"}, {"theme", "add", "a"}, {"export"},
     };
     for (const auto& line : lines) {
         const std::string word = line.size() > 1 && line[0] == "theme" ? "theme " + line[1] : line[0];

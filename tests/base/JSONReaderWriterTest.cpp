@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "base/JSONError.h"
 #include "base/JSONReader.h"
 #include "base/JSONWriter.h"
@@ -37,6 +39,37 @@ TEST(JSONReaderWriter, FailuresCarryTheirReason) {
     }
     const JSONValue fraction = JSONReader::parse("[0.5]");
     EXPECT_EQ(reasonOf([&] { JSONWriter::write(fraction, Layout::pretty); }), JSONError::Reason::unencodable);
+}
+
+TEST(JSONReaderWriter, FractionsAreTheShortestDigitsThatReadBack) {
+    const std::pair<double, std::string_view> cases[] = {
+        {0.15, "0.15"},
+        {4.0, "4"},
+        {0.0, "0"},
+        {-0.0, "-0"},
+        {-2.5, "-2.5"},
+        {1e-05, "1e-05"},
+        {0.0001, "0.0001"},
+        {1e8, "100000000"},
+        {1e16, "1e+16"},
+        {9007199254740992.0, "9007199254740992"},
+        {9007199254740994.0, "9.007199254740994e+15"},
+        {0.1 + 0.2, "0.30000000000000004"},
+    };
+    for (const auto& [number, text] : cases) {
+        const JSONValue tree = JSONValue::Array{JSONValue::number(number)};
+        const std::string written = JSONWriter::write(tree, Layout::compact, JSONWriter::Fractions::shortest);
+        EXPECT_EQ(written, std::string("[").append(text).append("]"));
+        const JSONValue back = JSONReader::parse(written);
+        const JSONValue& element = back.arrayValue()->front();
+        EXPECT_EQ(element.doubleValue().value_or(static_cast<double>(element.intValue().value_or(-1))),
+                  number);
+    }
+    for (const double bad : std::initializer_list<double>{INFINITY, -INFINITY, NAN}) {
+        const JSONValue tree = JSONValue::Array{JSONValue::number(bad)};
+        EXPECT_EQ(reasonOf([&] { JSONWriter::write(tree, Layout::pretty, JSONWriter::Fractions::shortest); }),
+                  JSONError::Reason::unencodable);
+    }
 }
 
 } // namespace

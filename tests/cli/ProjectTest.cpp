@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <functional>
+
 #include "cli/CLIError.h"
 #include "registry/RegistryError.h"
 #include "registry/RegularFile.h"
@@ -123,6 +125,57 @@ TEST(Project, ReadGivesBytesNothingOrTheDirectoryError) {
     }
     fs::create_symlink(dir / "Sources/Big.swift", dir / "Sources/Link.swift");
     EXPECT_THROW(project.read("Sources/Link.swift"), CLIError);
+}
+
+// What a read gives, as text: the bytes, "none", or the error.
+std::string outcomeOf(const std::function<std::optional<std::string>()>& read) {
+    try {
+        const auto bytes = read();
+        return bytes ? "bytes " + *bytes : "none";
+    } catch (const CLIError& e) {
+        return "CLIError " + e.message;
+    } catch (const fs::filesystem_error& e) {
+        return "filesystem_error " + e.code().message();
+    }
+}
+
+TEST(Project, ReadFromTheOpenRootDecidesAsTheWalk) {
+    // Without an open root (a kernel that cannot look up below one) every
+    // path is walked component by component; both ways give the same.
+    TempDir dir;
+    writeFile(dir / "Sources/A.swift", "a");
+    writeFile(dir / "Sources/Empty.swift", "");
+    fs::create_directories(dir / "Sources/Dir");
+    fs::create_symlink(dir / "Sources/A.swift", dir / "Sources/Link.swift");
+    fs::create_symlink("A.swift", dir / "Sources/Relative.swift");
+    fs::create_directory_symlink(dir / "Sources", dir / "Linked");
+    fs::create_symlink(dir / "gone", dir / "Sources/Dangling.swift");
+    test::makeFifo(dir / "Sources/pipe.swift");
+    const Project project(dir.path());
+    const FileDescriptor root = project.openRoot();
+    ASSERT_TRUE(root);
+
+    const std::pair<std::string, std::string> cases[] = {
+        {"Sources/A.swift", "bytes a"},
+        {"Sources/Empty.swift", "bytes "},
+        {"Sources/Missing.swift", "none"},
+        {"Missing/Dir/x", "none"},
+        {"Sources/A.swift/x", "none"},
+        {"Sources/Dir", "CLIError Unsafe path \"Sources/Dir\": a directory is in the way."},
+        {"Sources/Link.swift",
+         "CLIError Unsafe path \"Sources/Link.swift\": \"Link.swift\" is a symbolic link."},
+        {"Sources/Relative.swift",
+         "CLIError Unsafe path \"Sources/Relative.swift\": \"Relative.swift\" is a symbolic link."},
+        {"Linked/A.swift", "CLIError Unsafe path \"Linked/A.swift\": \"Linked\" is a symbolic link."},
+        {"Sources/Dangling.swift",
+         "CLIError Unsafe path \"Sources/Dangling.swift\": \"Dangling.swift\" is a symbolic link."},
+        {"Sources/pipe.swift", "filesystem_error not a regular file"},
+    };
+    for (const auto& [path, expected] : cases) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(outcomeOf([&] { return project.read(path, root); }), expected);
+        EXPECT_EQ(outcomeOf([&] { return project.read(path, FileDescriptor()); }), expected);
+    }
 }
 
 TEST(Project, ReadOfAFifoFailsWithoutWaiting) {

@@ -42,14 +42,23 @@ CLIError failureOf(LocalDirectorySource& source, const std::string& path, int64_
     return CLIError("none", "", std::nullopt, std::nullopt, ExitCode::success);
 }
 
-// A registry at <tmp>/reg, with a sibling directory <tmp>/reg-other next to it.
-class LocalDirectorySourceTest : public testing::Test {
-protected:
-    LocalDirectorySourceTest() : root(fs::canonical(dir.path()) / "reg"), source(dir / "reg") {
+// A registry at <tmp>/reg, with a sibling directory <tmp>/reg-other next to
+// it. The source is made after the registry directory exists (true: it looks
+// every path up from the directory it holds open) or before (false: it walks
+// every path, as where the kernel cannot look up below an open directory).
+class LocalDirectorySourceTest : public testing::TestWithParam<bool> {
+  protected:
+    LocalDirectorySourceTest() : root(fs::canonical(dir.path()) / "reg"), source(made()) {
         writeFile(root / "registry.json", "{\"items\":[]}\n");
         writeFile(root / "components/a/1.0.0/files/A.swift", "inside");
         writeFile(dir / "reg-other/secret.swift", "sibling");
         writeFile(dir / "outside.swift", "outside");
+    }
+
+    LocalDirectorySource made() const {
+        if (GetParam())
+            fs::create_directories(dir / "reg");
+        return LocalDirectorySource(dir / "reg");
     }
 
     TempDir dir;
@@ -57,7 +66,9 @@ protected:
     LocalDirectorySource source;
 };
 
-TEST_F(LocalDirectorySourceTest, RootAndIdentity) {
+INSTANTIATE_TEST_SUITE_P(RootOpen, LocalDirectorySourceTest, testing::Bool());
+
+TEST_P(LocalDirectorySourceTest, RootAndIdentity) {
     EXPECT_EQ(source.root(), root);
     EXPECT_EQ(source.identity(), "file://" + root.string());
 
@@ -74,7 +85,7 @@ TEST_F(LocalDirectorySourceTest, RootAndIdentity) {
     EXPECT_EQ(LocalDirectorySource(dir / "link/new/dir/").root(), root / "components/new/dir");
 }
 
-TEST_F(LocalDirectorySourceTest, LimitIsInclusive) {
+TEST_P(LocalDirectorySourceTest, LimitIsInclusive) {
     writeFile(root / "ten", "0123456789");
     EXPECT_EQ(source.fetch("ten", 10), "0123456789");
     EXPECT_EQ(source.fetch("ten", 11), "0123456789");
@@ -88,7 +99,7 @@ TEST_F(LocalDirectorySourceTest, LimitIsInclusive) {
     EXPECT_EQ(failureOf(source, "empty", -1), CLIError(RegistryError::tooLarge("empty", 0, -1)));
 }
 
-TEST_F(LocalDirectorySourceTest, MissingFilesAndDirectoriesAreNotFound) {
+TEST_P(LocalDirectorySourceTest, MissingFilesAndDirectoriesAreNotFound) {
     EXPECT_EQ(failureOf(source, "components"), notFound("components"));
     EXPECT_EQ(failureOf(source, "components/b/manifest.json"), notFound("components/b/manifest.json"));
     EXPECT_EQ(failureOf(source, "registry.json/x"), notFound("registry.json/x"));
@@ -100,7 +111,7 @@ TEST_F(LocalDirectorySourceTest, MissingFilesAndDirectoriesAreNotFound) {
     EXPECT_EQ(failureOf(source, longPath, 1), CLIError(RegistryError::tooLarge(longPath, 2, 1)));
 }
 
-TEST_F(LocalDirectorySourceTest, SymbolicLinksMayNotLeaveTheRegistry) {
+TEST_P(LocalDirectorySourceTest, SymbolicLinksMayNotLeaveTheRegistry) {
     fs::create_symlink(root / "components/a/1.0.0/files/A.swift", root / "components/inside.swift");
     fs::create_symlink("a/1.0.0/files/A.swift", root / "components/relative.swift");
     fs::create_symlink(dir / "outside.swift", root / "components/outside.swift");
@@ -128,7 +139,7 @@ TEST_F(LocalDirectorySourceTest, SymbolicLinksMayNotLeaveTheRegistry) {
     EXPECT_EQ(failureOf(source, "components/loop"), notFound("components/loop"));
 }
 
-TEST_F(LocalDirectorySourceTest, UnsafePathsGiveTheRuleError) {
+TEST_P(LocalDirectorySourceTest, UnsafePathsGiveTheRuleError) {
     for (const std::string path : {"../outside.swift", "/etc/passwd", "", "a\\b"}) {
         SCOPED_TRACE(path);
         try {
@@ -141,7 +152,7 @@ TEST_F(LocalDirectorySourceTest, UnsafePathsGiveTheRuleError) {
     }
 }
 
-TEST_F(LocalDirectorySourceTest, WhatCannotBeReadIsUnreadable) {
+TEST_P(LocalDirectorySourceTest, WhatCannotBeReadIsUnreadable) {
     test::makeFifo(root / "pipe");
     ASSERT_TRUE(test::returnsWithin(std::chrono::seconds(5), root / "pipe",
                                     [&] { EXPECT_EQ(failureOf(source, "pipe"), unreadable("pipe")); }));

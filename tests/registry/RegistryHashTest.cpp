@@ -1,11 +1,13 @@
 #include "registry/RegistryHash.h"
 
+#include "support/TestSupport.h"
 #include "support/ThrownError.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 
 namespace corvel {
 namespace {
@@ -129,6 +131,27 @@ TEST(RegistryHash, VerifyChecksSizeBeforeChecksum) {
         SCOPED_TRACE(c.record.path);
         EXPECT_EQ(thrown<RegistryError>([&] { RegistryHash::verify(c.bytes, c.record); }), c.error);
     }
+}
+
+TEST(RegistryHash, FileChecksumEqualsTheChecksumOfItsBytesAcrossPieceBoundaries) {
+    test::TempDir dir;
+    // Sizes around the 64 KiB pieces the file is read in.
+    for (const std::size_t size : {0, 1, 65535, 65536, 65537, 3 * 65536 + 17}) {
+        std::string bytes(size, '\0');
+        for (std::size_t i = 0; i < size; ++i)
+            bytes[i] = static_cast<char>((i * 131 + size) % 251);
+        test::writeFile(dir / "file", bytes);
+        EXPECT_EQ(RegistryHash::sha256OfFile(dir / "file"), RegistryHash::sha256(bytes)) << size;
+    }
+}
+
+TEST(RegistryHash, FileChecksumRefusesWhatIsNotARegularFileAndAFinalLink) {
+    test::TempDir dir;
+    test::writeFile(dir / "file", "abc");
+    std::filesystem::create_symlink(dir / "file", dir / "link");
+    test::makeFifo(dir / "fifo"); // refused at once, never waited on
+    for (const char* name : {"link", "fifo", "missing", ""})
+        EXPECT_THROW(RegistryHash::sha256OfFile(dir / name), std::filesystem::filesystem_error) << name;
 }
 
 } // namespace

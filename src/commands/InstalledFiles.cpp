@@ -1,0 +1,91 @@
+#include "commands/InstalledFiles.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <exception>
+#include <system_error>
+#include <thread>
+
+#include "cli/CLIError.h"
+#include "registry/RegistryError.h"
+#include "registry/RegistryHash.h"
+
+namespace corvel::InstalledFiles {
+namespace {
+
+// Opening and looking at a file costs about as much as hashing a few hundred
+// KiB of it, and a thread costs its start and, on virtual machines, slower
+// changes to the memory map: threads pay only when there is much to hash.
+constexpr int64_t bytesPerThread = int64_t{4} << 20;
+constexpr unsigned maximumThreads = 8;
+
+unsigned threadsFor(std::span<const Recorded> files) {
+    int64_t bytes = 0;
+    for (const Recorded& file : files)
+        bytes += std::max<int64_t>(file.bytes, 0);
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const int64_t wanted = std::min<int64_t>(bytes / bytesPerThread, static_cast<int64_t>(files.size()) / 2);
+    return static_cast<unsigned>(std::clamp<int64_t>(wanted, 1, std::min(cores, maximumThreads)));
+}
+
+} // namespace
+
+Found check(const Project& project, const Recorded& file) {
+    Found found;
+    std::filesystem::path location = project.url(file.path);
+    struct stat info {};
+    if (::stat(location.c_str(), &info) != 0)
+        return found;
+    if (S_ISDIR(info.st_mode))
+        throw CLIError(RegistryError::unsafePath(file.path, "a directory is in the way"));
+    found.state = RegistryHash::sha256OfFile(location) == file.sha256 ? Found::State::identical
+                                                                      : Found::State::modified;
+    found.location = std::move(location);
+    return found;
+}
+
+std::vector<Found> checkAll(const Project& project, std::span<const Recorded> files) {
+    std::vector<Found> results(files.size());
+    std::vector<std::exception_ptr> errors(files.size());
+    std::atomic<std::size_t> next{0};
+    // The first index known to fail: later files need not be looked at.
+    std::atomic<std::size_t> firstFailure{files.size()};
+
+    const auto work = [&] {
+        for (;;) {
+            const std::size_t i = next.fetch_add(1, std::memory_order_relaxed);
+            if (i >= files.size() || i > firstFailure.load(std::memory_order_relaxed))
+                return;
+            try {
+                results[i] = check(project, files[i]);
+            } catch (...) {
+                errors[i] = std::current_exception();
+                std::size_t seen = firstFailure.load(std::memory_order_relaxed);
+                while (i < seen && !firstFailure.compare_exchange_weak(seen, i, std::memory_order_relaxed)) {
+                }
+            }
+        }
+    };
+
+    {
+        std::vector<std::jthread> helpers;
+        for (unsigned t = 1; t < threadsFor(files); ++t) {
+            try {
+                helpers.emplace_back(work);
+            } catch (const std::system_error&) {
+                break; // no more threads to be had: the ones running share the rest
+            }
+        }
+        work();
+    } // the helpers are joined here
+
+    for (const std::exception_ptr& error : errors)
+        if (error)
+            std::rethrow_exception(error);
+    return results;
+}
+
+} // namespace corvel::InstalledFiles

@@ -1,0 +1,42 @@
+#pragma once
+// Comparing installed files with the checksums the lock recorded for them.
+// Files are hashed as they are read, so a file of any size costs one small
+// buffer, never its whole content.
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "cli/Project.h"
+
+namespace corvel::InstalledFiles {
+
+/// A file the lock records: its project-relative path, checksum and size
+/// (the size only tells how much work there is).
+struct Recorded {
+    const std::string& path;
+    const std::string& sha256;
+    int64_t bytes = 0;
+};
+
+struct Found {
+    enum class State { missing, identical, modified };
+    State state = State::missing;
+    /// Where the file is; empty when it is missing.
+    std::filesystem::path location;
+};
+
+/// One recorded file looked at: nothing there is missing. Throws the errors
+/// of `Project::url` (an unsafe path, a symbolic link on the way), the
+/// "unsafe_path" `CLIError` for a directory in the way, and a
+/// std::filesystem::filesystem_error when the file cannot be read.
+Found check(const Project& project, const Recorded& file);
+
+/// Every file looked at, on several threads when there is much to hash, the results in
+/// the order of `files`. When files fail, the error thrown is the one of the
+/// first failing file in that order, as if they had been looked at one by one.
+std::vector<Found> checkAll(const Project& project, std::span<const Recorded> files);
+
+} // namespace corvel::InstalledFiles
