@@ -40,7 +40,7 @@ void BM_CorvelAdd(benchmark::State& state) {
 }
 
 /// cp, sha256sum and a flush of every copied file.
-std::string coreutilsCommand(const Setup& s, const fs::path& target) {
+std::string coreutilsCommand(const BenchProject& s, const fs::path& target) {
     const std::string files = "find " + quoted(target) + " -name '*.swift' -type f -print0 | xargs -0 ";
     return "cp -r " + quoted(s.directory / "registry/components") + " " + quoted(target) + " && " + files +
            "sha256sum >/dev/null && " + files + "sync";
@@ -66,7 +66,7 @@ double median(std::vector<double> values) {
 }
 
 void BM_AddPaired(benchmark::State& state) {
-    Setup& s = setup();
+    BenchProject& s = benchProject();
     const fs::path project = s.directory / "project";
     const fs::path target = s.directory / "copy";
     const std::string add = quoted(s.corvel) + " --cwd " + quoted(project) + " add" + s.ids + " >/dev/null";
