@@ -95,14 +95,21 @@ Snapshot finished(const test::CommandFixture& f, const fs::path& pristine,
     return test::snapshot(f.project);
 }
 
+// The project right after `init` against release 1.0.0, copied aside so that
+// every run of a sweep starts from it.
+fs::path initialisedCopy(const test::CommandFixture& f) {
+    publish(f, "1.0.0");
+    EXPECT_EQ(f.run({"init", "--registry", "../registry"}).exitCode, 0);
+    const fs::path copy = f.temp / "initialised";
+    fs::copy(f.project, copy, fs::copy_options::recursive);
+    return copy;
+}
+
 TEST(BinaryCrash, EveryRenameAndUnlinkOfAnAddAndAnUpdate) {
     test::CommandFixture f;
-    publish(f, "1.0.0");
-    ASSERT_EQ(f.run({"init", "--registry", "../registry"}).exitCode, 0);
+    const fs::path initialised = initialisedCopy(f);
 
     // add of three components, one of them a dependency.
-    const fs::path initialised = f.temp / "initialised";
-    fs::copy(f.project, initialised, fs::copy_options::recursive);
     const std::vector<std::string> add = {"add", "velin-button", "velin-card"};
     const Snapshot beforeAdd = test::snapshot(initialised);
     const Snapshot afterAdd = finished(f, initialised, add);
@@ -166,10 +173,7 @@ int powerLossSweep(const test::CommandFixture& f, const fs::path& pristine,
 
 TEST(BinaryCrash, PowerLossWithAJournalBehindTheMovesRestoresTheOldState) {
     test::CommandFixture f;
-    publish(f, "1.0.0");
-    ASSERT_EQ(f.run({"init", "--registry", "../registry"}).exitCode, 0);
-    const fs::path initialised = f.temp / "initialised";
-    fs::copy(f.project, initialised, fs::copy_options::recursive);
+    const fs::path initialised = initialisedCopy(f);
     const std::vector<std::string> add = {"add", "velin-button", "velin-card"};
     EXPECT_GT(powerLossSweep(f, initialised, add, test::snapshot(initialised)), 5);
 
