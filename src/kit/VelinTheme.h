@@ -1,0 +1,72 @@
+#pragma once
+// A theme: a named, self-contained set of design tokens (two palettes,
+// typography, spacing, radii, motion, density, material, haptics), and its
+// JSON form, the theme file format. Reading whole files, with limits,
+// migration and validation, is VelinThemeCodec's.
+
+#include <cstdint>
+#include <string>
+
+#include "base/JSONValue.h"
+#include "kit/KitHash.h"
+#include "kit/VelinAppearance.h"
+#include "kit/VelinDensity.h"
+#include "kit/VelinMaterialTokens.h"
+#include "kit/VelinMotion.h"
+#include "kit/VelinPalette.h"
+#include "kit/VelinRadii.h"
+#include "kit/VelinSpacing.h"
+#include "kit/VelinThemeID.h"
+#include "kit/VelinTypography.h"
+
+namespace corvel {
+
+class KitDecoder;
+
+struct VelinTheme {
+    int64_t schemaVersion = 1;
+    VelinThemeID id;
+    std::string name;
+    std::string summary;
+    VelinAppearance appearance = VelinAppearance::system;
+    VelinPalette light;
+    VelinPalette dark;
+    VelinTypography typography = VelinTypography::standard();
+    VelinSpacing spacing = VelinSpacing::standard();
+    VelinRadii radii = VelinRadii::standard();
+    VelinMotion motion = VelinMotion::standardMotion();
+    VelinDensity density = VelinDensity::regular;
+    VelinMaterialTokens velin = VelinMaterialTokens::standard();
+    bool hapticsEnabled = true;
+
+    /// Every field but the schema version, which is 1; nothing is checked.
+    /// Arguments left out take the defaults of reading a file.
+    VelinTheme(VelinThemeID id, std::string name, std::string summary = "",
+               VelinAppearance appearance = VelinAppearance::system, VelinPalette light = {},
+               VelinPalette dark = {}, VelinTypography typography = VelinTypography::standard(),
+               VelinSpacing spacing = VelinSpacing::standard(), VelinRadii radii = VelinRadii::standard(),
+               VelinMotion motion = VelinMotion::standardMotion(),
+               VelinDensity density = VelinDensity::regular,
+               VelinMaterialTokens velin = VelinMaterialTokens::standard(), bool hapticsEnabled = true);
+
+    /// `dark` when asked for dark, else `light`.
+    const VelinPalette& palette(bool dark) const { return dark ? this->dark : light; }
+
+    /// A copy under another identifier and name; everything else unchanged.
+    VelinTheme duplicated(VelinThemeID id, std::string name) const;
+
+    /// All 14 keys ("tint" of the material only when there is one).
+    JSONValue toJSON() const;
+    /// "id" and "name" required; every other key optional, null reading as
+    /// absent; unknown keys ignored. Fields are read in field order, so the
+    /// first failing field is the one reported.
+    static VelinTheme decode(const KitDecoder& json);
+
+    friend bool operator==(const VelinTheme&, const VelinTheme&) = default;
+    std::size_t hashValue() const {
+        return hashOfFields(schemaVersion, id, name, summary, appearance, light, dark, typography, spacing,
+                            radii, motion, density, velin, hapticsEnabled);
+    }
+};
+
+} // namespace corvel
