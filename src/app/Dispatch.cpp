@@ -28,9 +28,9 @@ const std::map<std::string, Command>& table() {
         {"diff", Commands::diff},
         {"verify", Commands::verify},
         {"doctor", notBuilt("doctor")},
-        {"theme add", notBuilt("theme add")},
+        {"theme add", Commands::themeAdd},
         {"theme list", [](const CommandContext& c) { return Commands::list(c, true); }},
-        {"export", notBuilt("export")},
+        {"export", Commands::export_},
     };
     return commands;
 }
