@@ -130,10 +130,7 @@ CommandOutput export_(const CommandContext& context) {
         changes.push_back(FileChange::write(std::move(file.path), std::move(file.bytes)));
     }
 
-    FileTransaction transaction(project);
-    transaction.failAfterChanges = context.failAfterChanges;
-    transaction.cancellation = context.cancellation;
-    transaction.apply(changes);
+    CommandSteps::transaction(context).apply(changes);
 
     std::string text;
     for (const std::string& path : written)

@@ -120,10 +120,7 @@ CommandOutput themeAdd(const CommandContext& context) {
 
     // The lock goes last, and always: even a run that changes no theme file rewrites it.
     run.changes.push_back(FileChange::write(std::string(ProjectLock::fileName), RegistryJSON::encode(lock)));
-    FileTransaction transaction(project);
-    transaction.failAfterChanges = context.failAfterChanges;
-    transaction.cancellation = context.cancellation;
-    transaction.apply(run.changes);
+    CommandSteps::transaction(context).apply(run.changes);
 
     std::string text =
         std::move(run.text) +
