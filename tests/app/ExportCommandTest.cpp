@@ -1,14 +1,18 @@
 // export: both formats with and without --theme, --output and --overwrite,
 // the module import, names taken from inside the theme file, the refusals,
-// and a failure at every commit step.
+// a failure at every commit step, and theme add and export waiting for the
+// project's lock.
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <future>
 
 #include "CommandFixture.h"
 #include "app/Rendering.h"
 #include "install/FileTransaction.h"
+#include "install/ProjectDirectoryLock.h"
 #include "kit/VelinThemeCodec.h"
 #include "kit/VelinThemeSwiftExporter.h"
 
@@ -215,6 +219,20 @@ TEST(ExportCommand, LeavesAnInterruptedRunAloneAndFailsWhole) {
     const CLIOutcome outcome = test::sweepInjectedFailures(f, {"export", "--format", "swift", "--overwrite"});
     EXPECT_EQ(outcome.standardOutput, "wrote " + kThemes + "/VelinTheme+MyBrand.swift\nwrote " + kThemes +
                                           "/VelinTheme+OceanTheme.swift\n");
+}
+
+TEST(ExportCommand, ThemeAddAndExportWaitForTheProjectLock) {
+    Installed f;
+    for (const auto& arguments :
+         std::vector<std::vector<std::string>>{{"theme", "add", "ocean"}, {"export", "--format", "json"}}) {
+        auto held = std::make_optional(ProjectDirectoryLock::acquire(Project(f.project), nullptr));
+        auto waiting = std::async(std::launch::async, [&] { return f.run(arguments); });
+        EXPECT_EQ(waiting.wait_for(std::chrono::milliseconds(300)), std::future_status::timeout)
+            << arguments[0];
+        held.reset();
+        ASSERT_EQ(waiting.wait_for(std::chrono::seconds(10)), std::future_status::ready) << arguments[0];
+        EXPECT_EQ(waiting.get().exitCode, 0) << arguments[0];
+    }
 }
 
 } // namespace
