@@ -22,66 +22,59 @@ std::string exported(const VelinTheme& theme) {
     return VelinThemeSwiftExporter::source(theme, std::nullopt);
 }
 
+// The lines of a theme with the standard tokens, after its palettes.
+constexpr std::string_view kStandardTokenLines =
+    R"golden(        typography: VelinTypography(design: .`default`, headingWeight: .semibold, bodyWeight: .regular),
+        spacing: VelinSpacing(xxs: 4, xs: 8, sm: 12, md: 16, lg: 24, xl: 32, xxl: 48),
+        radii: VelinRadii(small: 8, medium: 14, large: 22, extraLarge: 30),
+        motion: VelinMotion(style: .smooth, fast: 0.15, standard: 0.25, slow: 0.4),
+        density: .regular,
+        velin: VelinMaterialTokens(variant: .regular, tint: nil),
+        hapticsEnabled: true
+    )
+}
+)golden";
+
 TEST(VelinThemeSwiftExporterTest, ExampleThemeWithModule) {
-    const std::string expected =
-        "// Theme \"KALDE (example)\" exported by Corvel Kit. Edit freely.\n"
-        "import SwiftUI\n"
-        "import CorvelKit\n"
-        "\n"
-        "extension VelinTheme {\n"
-        "    static let exampleKalde = VelinTheme(\n"
-        "        id: \"example-kalde\",\n"
-        "        name: \"KALDE (example)\",\n"
-        "        summary: \"Illustrative palette for documentation. Not the product's actual brand "
-        "colours.\",\n"
-        "        appearance: .system,\n"
-        "        light: VelinPalette([\n"
-        "            .primary: VelinRGBA(rgb: 0x6D28D9),\n"
-        "            .accent: VelinRGBA(rgb: 0x0E7490),\n"
-        "            .focusRing: VelinRGBA(rgb: 0x6D28D9),\n"
-        "        ]),\n"
-        "        dark: VelinPalette([\n"
-        "            .primary: VelinRGBA(rgb: 0xC4B5FD),\n"
-        "            .accent: VelinRGBA(rgb: 0x67E8F9),\n"
-        "            .focusRing: VelinRGBA(rgb: 0xC4B5FD),\n"
-        "        ]),\n"
-        "        typography: VelinTypography(design: .`default`, headingWeight: .semibold, bodyWeight: "
-        ".regular),\n"
-        "        spacing: VelinSpacing(xxs: 4, xs: 8, sm: 12, md: 16, lg: 24, xl: 32, xxl: 48),\n"
-        "        radii: VelinRadii(small: 8, medium: 14, large: 22, extraLarge: 30),\n"
-        "        motion: VelinMotion(style: .smooth, fast: 0.15, standard: 0.25, slow: 0.4),\n"
-        "        density: .regular,\n"
-        "        velin: VelinMaterialTokens(variant: .regular, tint: nil),\n"
-        "        hapticsEnabled: true\n"
-        "    )\n"
-        "}\n";
-    EXPECT_EQ(VelinThemeSwiftExporter::source(VelinTheme::exampleKalde(), "CorvelKit"), expected);
+    const std::string head = R"golden(// Theme "KALDE (example)" exported by Corvel Kit. Edit freely.
+import SwiftUI
+import CorvelKit
+
+extension VelinTheme {
+    static let exampleKalde = VelinTheme(
+        id: "example-kalde",
+        name: "KALDE (example)",
+        summary: "Illustrative palette for documentation. Not the product's actual brand colours.",
+        appearance: .system,
+        light: VelinPalette([
+            .primary: VelinRGBA(rgb: 0x6D28D9),
+            .accent: VelinRGBA(rgb: 0x0E7490),
+            .focusRing: VelinRGBA(rgb: 0x6D28D9),
+        ]),
+        dark: VelinPalette([
+            .primary: VelinRGBA(rgb: 0xC4B5FD),
+            .accent: VelinRGBA(rgb: 0x67E8F9),
+            .focusRing: VelinRGBA(rgb: 0xC4B5FD),
+        ]),
+)golden";
+    EXPECT_EQ(VelinThemeSwiftExporter::source(VelinTheme::exampleKalde(), "CorvelKit"),
+              head + std::string(kStandardTokenLines));
 }
 
 TEST(VelinThemeSwiftExporterTest, SystemThemeWithoutModule) {
-    const std::string expected =
-        "// Theme \"System\" exported by Corvel Kit. Edit freely.\n"
-        "import SwiftUI\n"
-        "\n"
-        "extension VelinTheme {\n"
-        "    static let systemTheme = VelinTheme(\n"
-        "        id: \"system\",\n"
-        "        name: \"System\",\n"
-        "        summary: \"System colours and accent. The safest choice inside an existing app.\",\n"
-        "        appearance: .system,\n"
-        "        light: VelinPalette(),\n"
-        "        dark: VelinPalette(),\n"
-        "        typography: VelinTypography(design: .`default`, headingWeight: .semibold, bodyWeight: "
-        ".regular),\n"
-        "        spacing: VelinSpacing(xxs: 4, xs: 8, sm: 12, md: 16, lg: 24, xl: 32, xxl: 48),\n"
-        "        radii: VelinRadii(small: 8, medium: 14, large: 22, extraLarge: 30),\n"
-        "        motion: VelinMotion(style: .smooth, fast: 0.15, standard: 0.25, slow: 0.4),\n"
-        "        density: .regular,\n"
-        "        velin: VelinMaterialTokens(variant: .regular, tint: nil),\n"
-        "        hapticsEnabled: true\n"
-        "    )\n"
-        "}\n";
-    EXPECT_EQ(exported(VelinTheme::system()), expected);
+    const std::string head = R"golden(// Theme "System" exported by Corvel Kit. Edit freely.
+import SwiftUI
+
+extension VelinTheme {
+    static let systemTheme = VelinTheme(
+        id: "system",
+        name: "System",
+        summary: "System colours and accent. The safest choice inside an existing app.",
+        appearance: .system,
+        light: VelinPalette(),
+        dark: VelinPalette(),
+)golden";
+    EXPECT_EQ(exported(VelinTheme::system()), head + std::string(kStandardTokenLines));
 }
 
 TEST(VelinThemeSwiftExporterTest, EveryTokenChoiceIsWritten) {
