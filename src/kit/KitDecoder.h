@@ -14,6 +14,7 @@
 
 #include "base/JSONValue.h"
 #include "kit/DecodingError.h"
+#include "kit/MessageText.h"
 #include "kit/RawValues.h"
 
 namespace corvel {
@@ -50,7 +51,7 @@ class KitDecoder {
             return *value;
         }
         throw corrupted("Cannot initialize " + std::string(RawValues<E>::typeName) +
-                        " from invalid String value " + text);
+                        " from invalid String value " + messageText(text));
     }
 
     /// The value as T: a number, a string, an enumeration or a record.
