@@ -40,6 +40,9 @@ class KitDecoder {
 
     double number() const;
     int64_t integer() const;
+    /// An integer, or a number with a whole value inside the signed 64-bit
+    /// range (1.0 and 1e0 are 1); anything else is a type mismatch.
+    int64_t wholeNumber() const;
     const std::string& string() const;
     bool boolean() const;
 

@@ -47,14 +47,11 @@ bool deeperThan(const JSONValue& value, int limit) {
 
 /// A JSON number with a whole value inside the signed 64-bit range (1.0 is 1).
 std::optional<int64_t> wholeNumber(const JSONValue& value) {
-    if (const auto whole = value.intValue()) {
-        return whole;
+    try {
+        return KitDecoder(value).wholeNumber();
+    } catch (const DecodingError&) {
+        return std::nullopt;
     }
-    const auto number = value.doubleValue();
-    if (number && *number == std::trunc(*number) && *number >= -0x1p63 && *number < 0x1p63) {
-        return static_cast<int64_t>(*number);
-    }
-    return std::nullopt;
 }
 
 /// The file of an older format in the current one: "colors" becomes both

@@ -94,8 +94,6 @@ std::vector<VelinThemeIssue> VelinThemeValidator::contrastIssues(const VelinPale
     const auto warn = [&](Code code, std::string message) {
         issues.push_back({Severity::warning, code, label + ": " + std::move(message)});
     };
-    // A ratio that is not a number compares false and raises nothing.
-    const auto low = [](double ratio, double minimum) { return ratio < minimum; };
 
     std::vector<Token> surfaces;
     for (const Token surface : {Token::background, Token::surface}) {
@@ -114,7 +112,7 @@ std::vector<VelinThemeIssue> VelinThemeValidator::contrastIssues(const VelinPale
         }
         for (const Token surface : surfaces) {
             const double ratio = text->contrastRatio(*palette[surface]);
-            if (low(ratio, minimumTextContrast)) {
+            if (ratio < minimumTextContrast) { // a NaN ratio raises nothing
                 warn(Code::lowTextContrast, name + " on " + std::string(rawValue(surface)) +
                                                 " has a contrast of " + twoDecimals(ratio) + ":1, below " +
                                                 twoDecimals(minimumTextContrast) + ":1.");
@@ -132,7 +130,7 @@ std::vector<VelinThemeIssue> VelinThemeValidator::contrastIssues(const VelinPale
             continue;
         }
         const double ratio = color->contrastRatio(*background);
-        if (low(ratio, minimumGraphicContrast)) {
+        if (ratio < minimumGraphicContrast) {
             warn(Code::lowStatusContrast, std::string(rawValue(role)) + " on background has a contrast of " +
                                               twoDecimals(ratio) + ":1, below " +
                                               twoDecimals(minimumGraphicContrast) + ":1.");
