@@ -62,6 +62,10 @@ struct VelinTheme {
     /// first failing field is the one reported.
     static VelinTheme decode(const KitDecoder& json);
 
+    // The built-in themes and the example themes, each built once, on first
+    // use, and kept for the life of the process.
+    static const VelinTheme& system();
+
     friend bool operator==(const VelinTheme&, const VelinTheme&) = default;
     std::size_t hashValue() const {
         return hashOfFields(schemaVersion, id, name, summary, appearance, light, dark, typography, spacing,
