@@ -27,7 +27,7 @@ const std::map<std::string, Command>& table() {
         {"remove", Commands::remove},
         {"diff", Commands::diff},
         {"verify", Commands::verify},
-        {"doctor", notBuilt("doctor")},
+        {"doctor", Commands::doctor},
         {"theme add", notBuilt("theme add")},
         {"theme list", [](const CommandContext& c) { return Commands::list(c, true); }},
         {"export", notBuilt("export")},
