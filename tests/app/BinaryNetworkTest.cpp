@@ -105,31 +105,48 @@ TEST(BinaryNetwork, SigintAndSigtermDuringAStalledFetchChangeNothing) {
     }
 }
 
+const fs::path kSystemBundle = "/etc/ssl/certs/ca-certificates.crt";
+
 // In the child: a mount namespace of its own where the system's CA bundle is
 // `bundle`. False when the system does not allow it.
 bool trustBundle(const std::string& bundle) {
     return ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
-           ::mount(bundle.c_str(), "/etc/ssl/certs/ca-certificates.crt", nullptr, MS_BIND, nullptr) == 0;
+           ::mount(bundle.c_str(), kSystemBundle.c_str(), nullptr, MS_BIND, nullptr) == 0;
 }
 
-TEST(BinaryNetwork, InstallsFromAnHttpsRegistryThenOfflineFromTheCache) {
-    const fs::path systemBundle = "/etc/ssl/certs/ca-certificates.crt";
-    if (!fs::is_regular_file(systemBundle))
-        GTEST_SKIP() << "no system CA bundle";
-    test::CommandFixture f;
-    const std::string key = RegistrySignature::generatePrivateKey();
+// The registry of `f` with two components, its index signed with `key`.
+fs::path publishSigned(const test::CommandFixture& f, const std::string& key) {
     f.publish("1.0.0",
               {test::component("velin-core", {{"Core/Tokens.swift", "let a = 1\n"}}),
                test::component("velin-button", {{"Button/Button.swift", "struct B {}\n"}}, {"velin-core"})},
               key);
-    test::HttpsTestServer server(f.registry);
-    const std::string bundle = (f.temp / "bundle.crt").string();
-    test::writeFile(bundle, test::readFile(systemBundle) + "\n" + test::readFile(server.caFile()));
+    return f.registry;
+}
 
-    ASSERT_EQ(
-        f.run({"init", "--registry", server.baseURL(), "--public-key", RegistrySignature::publicKey(key)})
-            .exitCode,
-        0);
+// A project initialised with the address and key of a signed registry served
+// by the local HTTPS test server, and a CA bundle that trusts the server.
+struct HttpsProject {
+    HttpsProject() {
+        test::writeFile(bundle, test::readFile(kSystemBundle) + "\n" + test::readFile(server.caFile()));
+        EXPECT_EQ(
+            f.run({"init", "--registry", server.baseURL(), "--public-key", RegistrySignature::publicKey(key)})
+                .exitCode,
+            0);
+    }
+
+    test::CommandFixture f;
+    std::string key = RegistrySignature::generatePrivateKey();
+    test::HttpsTestServer server{publishSigned(f, key)};
+    std::string bundle = (f.temp / "bundle.crt").string();
+};
+
+TEST(BinaryNetwork, InstallsFromAnHttpsRegistryThenOfflineFromTheCache) {
+    if (!fs::is_regular_file(kSystemBundle))
+        GTEST_SKIP() << "no system CA bundle";
+    const HttpsProject h;
+    const test::CommandFixture& f = h.f;
+    const test::HttpsTestServer& server = h.server;
+    const std::string& bundle = h.bundle;
     fs::copy(f.project, f.temp / "second", fs::copy_options::recursive);
 
     test::ChildProcess child(CORVEL_BINARY, {"add", "velin-button"}, f.project, environment(f), f.temp.path(),
@@ -190,22 +207,12 @@ TEST(BinaryNetwork, AnInterruptedDoctorReportsItInItsRegistryRow) {
 }
 
 TEST(BinaryNetwork, DoctorChecksAnHttpsRegistryThenItsCache) {
-    const fs::path systemBundle = "/etc/ssl/certs/ca-certificates.crt";
-    if (!fs::is_regular_file(systemBundle))
+    if (!fs::is_regular_file(kSystemBundle))
         GTEST_SKIP() << "no system CA bundle";
-    test::CommandFixture f;
-    const std::string key = RegistrySignature::generatePrivateKey();
-    f.publish("1.0.0",
-              {test::component("velin-core", {{"Core/Tokens.swift", "let a = 1\n"}}),
-               test::component("velin-button", {{"Button/Button.swift", "struct B {}\n"}}, {"velin-core"})},
-              key);
-    test::HttpsTestServer server(f.registry);
-    const std::string bundle = (f.temp / "bundle.crt").string();
-    test::writeFile(bundle, test::readFile(systemBundle) + "\n" + test::readFile(server.caFile()));
-    ASSERT_EQ(
-        f.run({"init", "--registry", server.baseURL(), "--public-key", RegistrySignature::publicKey(key)})
-            .exitCode,
-        0);
+    const HttpsProject h;
+    const test::CommandFixture& f = h.f;
+    const test::HttpsTestServer& server = h.server;
+    const std::string& bundle = h.bundle;
     const auto before = test::snapshot(f.project);
     const std::string authenticated =
         "\u2713 authenticity             the index signature matches the configured public key\n";
