@@ -124,129 +124,101 @@ TEST(DoctorCommand, AHealthyProjectPadsEveryNameToOneColumn) {
 }
 
 TEST(DoctorCommand, ProjectFilesAndResources) {
+    // Each case gives the rows between "configuration" and "registry"; in the
+    // lock file messages "<project>" stands for the project's path.
     struct Case {
         const char* name;
         std::function<void(const test::CommandFixture&)> prepare;
-        std::function<std::vector<Row>(const test::CommandFixture&)> rows;
+        std::vector<Row> lockRows;
         int exitCode;
+        std::string kind = "swiftPackage";
     };
-    const auto registryRows = [](const test::CommandFixture& f) {
-        return std::vector<Row>{localRegistry(f), kNotAuthenticated};
-    };
-    const auto nothing = [](const test::CommandFixture&) {};
+    const Row resourcesMissing{"warning", "resources", kResourcesMissing};
     const Case cases[] = {
+        {"nothing changed", [](const test::CommandFixture&) {}, {installed(0, 0), kResourcesOk}, 0},
         {"a modified file leaves the row ok",
          [](const test::CommandFixture& f) { f.write(kit("Button/Style.swift"), "mine\n"); },
-         [&](const test::CommandFixture& f) {
-             return head(f) + std::vector{installed(1, 0), kResourcesOk} + registryRows(f);
-         },
+         {installed(1, 0), kResourcesOk},
          0},
         {"a missing file is an error, and the later checks still run",
          [](const test::CommandFixture& f) {
              f.write(kit("Button/Style.swift"), "mine\n");
              fs::remove(f.project / kit("Core/Strings.swift"));
          },
-         [&](const test::CommandFixture& f) {
-             return head(f) + std::vector{installed(1, 1), kResourcesOk} + registryRows(f);
-         },
+         {installed(1, 1), kResourcesOk},
          1},
         {"no lock: nothing installed and no resources row",
          [](const test::CommandFixture& f) { fs::remove(f.project / "corvel.lock.json"); },
-         [&](const test::CommandFixture& f) {
-             return head(f) + std::vector{installed(0, 0, 0)} + registryRows(f);
-         },
+         {installed(0, 0, 0)},
          0},
         {"a directory where the lock belongs reads as no lock",
          [](const test::CommandFixture& f) {
              fs::remove(f.project / "corvel.lock.json");
              fs::create_directory(f.project / "corvel.lock.json");
          },
-         [&](const test::CommandFixture& f) {
-             return head(f) + std::vector{installed(0, 0, 0)} + registryRows(f);
-         },
+         {installed(0, 0, 0)},
          0},
         {"a directory in the way replaces both rows by the lock file row",
          [](const test::CommandFixture& f) {
              fs::remove(f.project / kit("Button/Style.swift"));
              fs::create_directories(f.project / kit("Button/Style.swift"));
          },
-         [&](const test::CommandFixture& f) {
-             return head(f) +
-                    std::vector<Row>{
-                        {"error", "lock file",
-                         "Unsafe path \"" + kit("Button/Style.swift") + "\": a directory is in the way."}} +
-                    registryRows(f);
-         },
+         {{"error", "lock file",
+           "Unsafe path \"" + kit("Button/Style.swift") + "\": a directory is in the way."}},
          1},
-        {"a lock that is not JSON", [](const test::CommandFixture& f) { f.write("corvel.lock.json", "{"); },
-         [&](const test::CommandFixture& f) {
-             return head(f) +
-                    std::vector<Row>{
-                        {"error", "lock file", "corvel.lock.json cannot be read: it is not valid JSON."}} +
-                    registryRows(f);
-         },
+        {"a lock that is not JSON",
+         [](const test::CommandFixture& f) { f.write("corvel.lock.json", "{"); },
+         {{"error", "lock file", "corvel.lock.json cannot be read: it is not valid JSON."}},
          1},
         {"a recorded file that cannot be read is an unexpected error of the lock check",
          [](const test::CommandFixture& f) {
              fs::remove(f.project / kit("Core/Strings.swift"));
              test::makeFifo(f.project / kit("Core/Strings.swift"));
          },
-         [&](const test::CommandFixture& f) {
-             return head(f) +
-                    std::vector<Row>{{"error", "lock file",
-                                      "Unexpected error: not a regular file (" +
-                                          (f.project / kit("Core/Strings.swift")).string() + ")"}} +
-                    registryRows(f);
-         },
+         {{"error", "lock file",
+           "Unexpected error: not a regular file (<project>/" + kit("Core/Strings.swift") + ")"}},
          1},
         {"a package that does not declare the resources",
          [](const test::CommandFixture& f) { f.write("Package.swift", "// swift-tools-version:5.9\n"); },
-         [&](const test::CommandFixture& f) {
-             return head(f) + std::vector<Row>{installed(0, 0), {"warning", "resources", kResourcesMissing}} +
-                    registryRows(f);
-         },
+         {installed(0, 0), resourcesMissing},
          0},
         {"a Package.swift that is not UTF-8 reads as empty",
          [](const test::CommandFixture& f) { f.write("Package.swift", kDeclares + "\xff\n"); },
-         [&](const test::CommandFixture& f) {
-             return head(f) + std::vector<Row>{installed(0, 0), {"warning", "resources", kResourcesMissing}} +
-                    registryRows(f);
-         },
+         {installed(0, 0), resourcesMissing},
          0},
         {"an Xcode project has no resources row",
          [](const test::CommandFixture& f) {
              fs::remove(f.project / "Package.swift");
              fs::create_directories(f.project / "App.xcodeproj");
          },
-         [&](const test::CommandFixture& f) {
-             std::vector<Row> rows = head(f);
-             rows[0].detail = "xcodeProject at " + f.project.string();
-             return rows + std::vector{installed(0, 0)} + registryRows(f);
-         },
-         0},
+         {installed(0, 0)},
+         0,
+         "xcodeProject"},
         {"without the foundation there is no resources row",
          [](const test::CommandFixture& f) {
-             f.write("corvel.lock.json", [&] {
-                 std::string lock = f.read("corvel.lock.json");
-                 const std::string from = "\"id\" : \"velin-foundation\"";
-                 return lock.replace(lock.find(from), from.size(), "\"id\" : \"velin-other\"");
-             }());
+             std::string lock = f.read("corvel.lock.json");
+             const std::string from = "\"id\" : \"velin-foundation\"";
+             f.write("corvel.lock.json",
+                     lock.replace(lock.find(from), from.size(), "\"id\" : \"velin-other\""));
          },
-         [&](const test::CommandFixture& f) {
-             return head(f) + std::vector{installed(0, 0)} + registryRows(f);
-         },
-         0},
-        {"nothing changed", nothing,
-         [&](const test::CommandFixture& f) {
-             return head(f) + std::vector{installed(0, 0), kResourcesOk} + registryRows(f);
-         },
+         {installed(0, 0)},
          0},
     };
     for (const Case& c : cases) {
         Installed f;
         c.prepare(f);
+        std::vector<Row> rows = head(f);
+        rows[0].detail = c.kind + " at " + f.project.string();
+        for (Row row : c.lockRows) {
+            if (const auto at = row.detail.find("<project>"); at != std::string::npos)
+                row.detail.replace(at, 9, f.project.string());
+            rows.push_back(row);
+        }
+        rows.push_back(localRegistry(f));
+        rows.push_back(kNotAuthenticated);
+        // A snapshot would wait on the FIFO.
         const bool holdsFifo = fs::is_fifo(f.project / kit("Core/Strings.swift"));
-        expectReport(f, {"doctor"}, c.rows(f), c.exitCode, c.name, !holdsFifo);
+        expectReport(f, {"doctor"}, rows, c.exitCode, c.name, !holdsFifo);
     }
 }
 
