@@ -134,6 +134,14 @@ struct HttpsProject {
             0);
     }
 
+    /// The binary run in the project, in a mount namespace where the
+    /// system's CA bundle trusts the server; exit 99 when there is none.
+    test::ProcessResult runTrusting(const std::vector<std::string>& arguments) const {
+        test::ChildProcess child(CORVEL_BINARY, arguments, f.project, environment(f), f.temp.path(),
+                                 [this] { return trustBundle(bundle); });
+        return child.wait();
+    }
+
     test::CommandFixture f;
     std::string key = RegistrySignature::generatePrivateKey();
     test::HttpsTestServer server{publishSigned(f, key)};
@@ -146,12 +154,9 @@ TEST(BinaryNetwork, InstallsFromAnHttpsRegistryThenOfflineFromTheCache) {
     const HttpsProject h;
     const test::CommandFixture& f = h.f;
     const test::HttpsTestServer& server = h.server;
-    const std::string& bundle = h.bundle;
     fs::copy(f.project, f.temp / "second", fs::copy_options::recursive);
 
-    test::ChildProcess child(CORVEL_BINARY, {"add", "velin-button"}, f.project, environment(f), f.temp.path(),
-                             [&bundle] { return trustBundle(bundle); });
-    const test::ProcessResult online = child.wait();
+    const test::ProcessResult online = h.runTrusting({"add", "velin-button"});
     if (online.exitCode == 99)
         GTEST_SKIP() << "no private mount namespace here";
     EXPECT_EQ(online.exitCode, 0) << online.standardError;
@@ -212,14 +217,11 @@ TEST(BinaryNetwork, DoctorChecksAnHttpsRegistryThenItsCache) {
     const HttpsProject h;
     const test::CommandFixture& f = h.f;
     const test::HttpsTestServer& server = h.server;
-    const std::string& bundle = h.bundle;
     const auto before = test::snapshot(f.project);
     const std::string authenticated =
         "\u2713 authenticity             the index signature matches the configured public key\n";
 
-    test::ChildProcess child(CORVEL_BINARY, {"doctor"}, f.project, environment(f), f.temp.path(),
-                             [&bundle] { return trustBundle(bundle); });
-    const test::ProcessResult online = child.wait();
+    const test::ProcessResult online = h.runTrusting({"doctor"});
     if (online.exitCode == 99)
         GTEST_SKIP() << "no private mount namespace here";
     EXPECT_EQ(online.exitCode, 0) << online.standardError;
