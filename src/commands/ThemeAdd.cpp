@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "base/UnicodeText.h"
 #include "cli/CLIError.h"
 #include "commands/CommandSteps.h"
 #include "commands/Commands.h"
@@ -99,8 +100,11 @@ CommandOutput themeAdd(const CommandContext& context) {
         const FilePlan::Action action = decide(project, path, fetched, lock, id, overwrite, run);
         // The lock records the registry's file whatever happened on disk.
         lock.set(LockedTheme{id, fetched.version.version, path, fetched.version.sha256});
-        run.text += CommandSteps::padOrCut(rawValue(action), 10) + " " + path + "  (" + fetched.theme.name +
-                    " " + fetched.version.version + ")\n";
+        // The name comes from the registry: control characters are dropped so
+        // that it cannot drive the terminal; its length is the validator's.
+        run.text += CommandSteps::padOrCut(rawValue(action), 10) + " " + path + "  (" +
+                    UnicodeText::clip(fetched.theme.name, fetched.theme.name.size()) + " " +
+                    fetched.version.version + ")\n";
         run.themes.push_back(JSONValue::object({{"id", id},
                                                 {"path", path},
                                                 {"action", rawValue(action)},

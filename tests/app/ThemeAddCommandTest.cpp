@@ -97,6 +97,14 @@ TEST(ThemeAddCommand, CreateUnchangedAndReplaceLeaveTheExpectedProject) {
     EXPECT_EQ(test::snapshot(f.project), expected);
 }
 
+TEST(ThemeAddCommand, ControlCharactersOfARegistryNameNeverReachTheTerminal) {
+    ThemeProject f;
+    f.publishThemes("2.0.0", {test::theme("ocean", "\\u001b]0;Ocean\\u0007 \\u009b2J", "Deeper blue.")});
+    const CLIOutcome outcome = f.run({"theme", "add", "ocean"});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.standardError;
+    EXPECT_EQ(outcome.standardOutput, line("create", "ocean", "]0;Ocean 2J", "2.0.0") + kDone);
+}
+
 TEST(ThemeAddCommand, ChangedFileIsAConflictUnlessOverwritten) {
     ThemeProject f;
     ASSERT_EQ(f.run({"theme", "add", "ocean"}).exitCode, 0);
