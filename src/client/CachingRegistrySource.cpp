@@ -7,6 +7,7 @@
 
 #include "cli/CLIError.h"
 #include "cli/RegistryText.h"
+#include "client/FetchFailure.h"
 #include "registry/AtomicFile.h"
 #include "registry/RegistryHash.h"
 #include "registry/RegistryPath.h"
@@ -68,7 +69,7 @@ std::string CachingRegistrySource::fetch(const std::string& path, int64_t limit)
     try {
         bytes = upstream_->fetch(path, limit);
     } catch (const CLIError& error) {
-        if (error.exitCode == ExitCode::network && mutablePath)
+        if (FetchFailure::isNetworkFailure(error) && mutablePath)
             if (auto cached = cachedCopy(file, limit)) return std::move(*cached);
         throw;
     }

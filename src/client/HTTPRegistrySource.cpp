@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "cli/CLIError.h"
+#include "client/FetchFailure.h"
 #include "client/HTTPSOnlyRedirects.h"
 #include "client/HTTPTransfer.h"
 #include "client/StrictURL.h"
@@ -114,9 +115,7 @@ std::string HTTPRegistrySource::fetch(const std::string& path, int64_t limit) {
     if (result.succeeded()) return std::move(result.body);
 
     // Errors of our own first, then cancellation, then the transport's verdict.
-    if (result.status == 404)
-        throw CLIError("not_found", "The registry has no file \"" + RegistryError::clip(path) + "\".", std::nullopt,
-                       std::nullopt, ExitCode::notFound);
+    if (result.status == 404) throw FetchFailure::missingFile(path);
     if (result.status != 0 && result.status != 200)
         throw networkError("The registry answered HTTP " + std::to_string(result.status) + " for \"" +
                                RegistryError::clip(path) + "\".",

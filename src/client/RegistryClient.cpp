@@ -3,6 +3,7 @@
 #include "cli/CLIError.h"
 #include "cli/RegistryText.h"
 #include "client/CachingRegistrySource.h"
+#include "client/FetchFailure.h"
 #include "registry/RegistryError.h"
 #include "registry/RegistryHash.h"
 #include "registry/RegistryJSON.h"
@@ -26,7 +27,7 @@ RegistryIndex RegistryClient::index() const {
         try {
             signature = source->fetch(std::string(RegistrySchema::signatureFileName), signatureLimit);
         } catch (const CLIError& error) {
-            if (error.exitCode == ExitCode::notFound) throw CLIError(RegistryError::signatureMissing());
+            if (FetchFailure::isMissingFile(error)) throw CLIError(RegistryError::signatureMissing());
             throw;
         }
         RegistrySignature::verify(bytes, UnicodeText::repair(signature), *publicKey);
