@@ -112,8 +112,9 @@ CommandOutput add(const CommandContext& context, bool update) {
         throw CommandSteps::usage("--overwrite and --write-incoming are mutually exclusive.");
 
     const InstallPlanner planner(project, config, client);
-    const InstallPlan plan =
-        planner.plan(chosen, version, current, InstallOptions(overwrite, writeIncoming, !update));
+    const InstallPlan plan = planner.plan(
+        chosen, version, current,
+        {.overwrite = overwrite, .writeIncoming = writeIncoming, .preferInstalledVersion = !update});
 
     const bool dryRun = arguments.flag("dry-run");
     std::string text = CommandSteps::recoveryLine(recovery.recovered) + describe(plan);

@@ -81,7 +81,7 @@ TEST(InstallPlannerVersions, ALockedDependencyKeepsItsVersionOverALowerNamedOne)
         SCOPED_TRACE(prefer);
         fixture.source->fetched.clear();
         const InstallPlan plan =
-            fixture.planner().plan({"d"}, std::nullopt, lock, InstallOptions(false, false, prefer));
+            fixture.planner().plan({"d"}, std::nullopt, lock, {.preferInstalledVersion = prefer});
         EXPECT_EQ(fixture.source->manifests(), (std::vector<std::string>{"d@0.9.0", "c@2.0.0", "c@1.0.0"}));
         const ItemPlan& c = item(plan, "c");
         EXPECT_EQ(c.toVersion, "1.0.0");
@@ -124,7 +124,7 @@ TEST(InstallPlannerVersions, ARootFollowsTheGivenVersionThenTheLockWhenPreferred
         SCOPED_TRACE(test.planned);
         fixture.source->fetched.clear();
         const InstallPlan plan =
-            fixture.planner().plan({"r"}, test.version, lock, InstallOptions(false, false, test.prefer));
+            fixture.planner().plan({"r"}, test.version, lock, {.preferInstalledVersion = test.prefer});
         EXPECT_EQ(fixture.source->manifests(), std::vector<std::string>{"r@" + test.planned});
         EXPECT_EQ(item(plan, "r").toVersion, test.planned);
         EXPECT_EQ(item(plan, "r").action,
