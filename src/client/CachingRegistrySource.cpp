@@ -61,7 +61,8 @@ std::string CachingRegistrySource::fetch(const std::string& path, int64_t limit)
         if (auto cached = cachedCopy(file, limit)) return std::move(*cached);
         if (offline_)
             throw CLIError("offline_cache_miss",
-                           "\"" + RegistryText::clip(path, 120) + "\" is not in the local cache.",
+                           "\"" + RegistryText::clip(path, RegistryText::messageLimit) +
+                               "\" is not in the local cache.",
                            "Run the command once without --offline.", std::nullopt, ExitCode::network);
     }
 

@@ -51,9 +51,10 @@ ComponentManifest RegistryClient::manifest(const std::string& id, const std::opt
     RegistryValidator::validate(manifest);
     if (!UnicodeText::canonicallyEqual(manifest.id, id) ||
         !UnicodeText::canonicallyEqual(manifest.version, versionText))
-        throw RegistryError::invalidManifest(id, "it describes " + RegistryText::clip(manifest.id, 120) + " " +
-                                                     RegistryText::clip(manifest.version, 120) + " instead of " +
-                                                     id + " " + versionText + ".");
+        throw RegistryError::invalidManifest(
+            id, "it describes " + RegistryText::clip(manifest.id, RegistryText::messageLimit) + " " +
+                    RegistryText::clip(manifest.version, RegistryText::messageLimit) + " instead of " + id +
+                    " " + versionText + ".");
     return manifest;
 }
 

@@ -56,7 +56,7 @@ std::vector<std::string> roots(const ParsedArguments& arguments, bool update, co
     for (const std::string& id : arguments.positionals) {
         if (lock.item(id) != nullptr)
             continue;
-        const std::string shown = RegistryText::clip(id, 120);
+        const std::string shown = RegistryText::clip(id, RegistryText::messageLimit);
         throw CLIError("not_installed", "\"" + shown + "\" is not installed.",
                        "Use `corvel add " + shown + "`.", std::nullopt, ExitCode::notFound);
     }

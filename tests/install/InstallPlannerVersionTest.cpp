@@ -158,8 +158,7 @@ TEST(InstallPlannerVersions, ACycleIsReportedAfterEachManifestWasFetchedOnce) {
     const auto error =
         thrown<RegistryError>([&] { fixture.planner().plan({"a"}, std::nullopt, fixture.emptyLock(), {}); });
     ASSERT_TRUE(error);
-    EXPECT_EQ(error->kind(), RegistryError::Kind::dependencyCycle);
-    EXPECT_EQ(error->list(), (std::vector<std::string>{"a", "b", "a"}));
+    EXPECT_EQ(*error, RegistryError::dependencyCycle({"a", "b", "a"}));
     EXPECT_EQ(fixture.source->manifests(), (std::vector<std::string>{"a@1.0.0", "b@1.0.0"}));
 }
 
@@ -169,8 +168,7 @@ TEST(InstallPlannerVersions, ArgumentsAreCheckedBeforeTheIndexIsRead) {
         fixture.planner().plan({"ok", "Bad", "-x"}, std::nullopt, fixture.emptyLock(), {});
     });
     ASSERT_TRUE(identifier);
-    EXPECT_EQ(identifier->kind(), RegistryError::Kind::invalidIdentifier);
-    EXPECT_EQ(identifier->first(), "Bad");
+    EXPECT_EQ(*identifier, RegistryError::invalidIdentifier("Bad"));
 
     const auto version =
         thrown<RegistryError>([&] { fixture.planner().plan({"ok"}, "1.0", fixture.emptyLock(), {}); });
