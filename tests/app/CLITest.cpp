@@ -88,20 +88,15 @@ TEST(CLI, JsonHelpCarriesTheGeneralHelpText) {
     EXPECT_EQ(outcome.standardOutput, CLI::encode(expected));
 }
 
-TEST(CLI, EveryCommandWithoutItsImplementationFailsHonestly) {
+// The commands not built yet, each named exactly: one that starts to answer
+// otherwise fails here, and leaves this list once it is built.
+TEST(CLI, EachCommandNotBuiltYetFailsHonestly) {
     TempDir dir;
-    const std::vector<std::vector<std::string>> lines = {
-        // Commands that reach the registry (list, theme list, info) are left
-        // out: in an empty directory they would ask the public one.
-        {"init"},   {"add", "a"},          {"update"}, {"remove", "a"}, {"diff"}, {"verify"},
-        {"doctor"}, {"theme", "add", "a"}, {"export"},
-    };
+    const std::vector<std::vector<std::string>> lines = {{"doctor"}, {"theme", "add", "a"}, {"export"}};
     for (const auto& line : lines) {
         const std::string word = line.size() > 1 && line[0] == "theme" ? "theme " + line[1] : line[0];
-        const CLIOutcome outcome = CLI::run(line, dir.path(), {});
-        if (outcome.standardError.find("not built yet") == std::string::npos) continue; // built since
-        EXPECT_EQ(outcome.exitCode, 1) << word;
-        EXPECT_EQ(outcome.standardError, "error: corvel " + word + " is not built yet.\n");
+        EXPECT_EQ(CLI::run(line, dir.path(), {}),
+                  (CLIOutcome{1, "", "error: corvel " + word + " is not built yet.\n"}));
     }
 }
 
