@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "cli/RegistryText.h"
@@ -62,13 +63,19 @@ std::set<std::string> namesInUsage(const std::string& usage) {
     return names;
 }
 
-ClosedRange positionalsInUsage(const std::string& usage) {
-    if (usage.find("[<id>\u2026]") != std::string::npos)
+// From the part between the command word and the first option.
+ClosedRange positionalsInUsage(const CommandSpec& row) {
+    const std::string rest = row.usage.substr(std::string("corvel " + row.name).size());
+    std::size_t options = rest.find(" --");
+    options = std::min(options, rest.find(" [--"));
+    const std::string part = rest.substr(0, options);
+    if (part == " [<id>\u2026]")
         return {0, 64};
-    if (usage.find("<id>\u2026") != std::string::npos)
+    if (part == " <id>\u2026")
         return {1, 64};
-    if (usage.find("<id>") != std::string::npos)
+    if (part == " <id>")
         return {1, 1};
+    EXPECT_EQ(part, "") << row.usage;
     return {0, 0};
 }
 
@@ -84,7 +91,7 @@ TEST(CommandTable, EachRowAcceptsWhatItsUsageLineShows) {
         EXPECT_EQ(accepted, namesInUsage(row.usage)) << row.usage;
         for (const std::string& flag : row.flags)
             EXPECT_FALSE(row.options.contains(flag)) << flag;
-        EXPECT_EQ(row.positionals, positionalsInUsage(row.usage)) << row.usage;
+        EXPECT_EQ(row.positionals, positionalsInUsage(row)) << row.usage;
     }
 }
 
