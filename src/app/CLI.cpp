@@ -4,11 +4,11 @@
 
 #include "app/Dispatch.h"
 #include "app/Rendering.h"
+#include "base/JSONValue.h"
 #include "cli/ArgumentParser.h"
 #include "cli/CLIError.h"
 #include "cli/CLIVersion.h"
 #include "cli/CommandOutput.h"
-#include "cli/JSONValue.h"
 #include "cli/RegistryText.h"
 #include "client/CommandContext.h"
 #include "registry/FileKind.h"
@@ -47,7 +47,8 @@ CLIOutcome run(const std::vector<std::string>& arguments, const std::filesystem:
         if (const auto cwd = parsed.option("cwd")) {
             directory = currentDirectory / *cwd;
             if (!FileKind::isDirectory(directory))
-                throw CLIError::usage("--cwd \"" + RegistryText::clip(*cwd, 120) + "\" is not a directory.",
+                throw CLIError::usage("--cwd \"" + RegistryText::clip(*cwd, RegistryText::messageLimit) +
+                                          "\" is not a directory.",
                                       kHelpHint);
         }
 
@@ -55,7 +56,8 @@ CLIOutcome run(const std::vector<std::string>& arguments, const std::filesystem:
                                      failAfterChanges, std::move(cancellation));
         const auto command = Dispatch::find(parsed.command);
         if (!command)
-            throw CLIError::usage("Unknown command \"" + RegistryText::clip(parsed.command, 120) + "\".",
+            throw CLIError::usage("Unknown command \"" +
+                                      RegistryText::clip(parsed.command, RegistryText::messageLimit) + "\".",
                                   kHelpHint);
         return success(command(context), parsed.command, json);
     } catch (...) {

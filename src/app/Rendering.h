@@ -5,9 +5,9 @@
 #include <string>
 
 #include "app/CLI.h"
+#include "base/JSONValue.h"
 #include "cli/CLIError.h"
 #include "cli/CommandOutput.h"
-#include "cli/JSONValue.h"
 
 namespace corvel::CLI {
 

@@ -11,7 +11,6 @@ namespace corvel {
 namespace {
 
 constexpr std::size_t maximumArgumentBytes = 4096;
-constexpr std::size_t messageClip = 120;
 
 CLIError usageError(std::string message) {
     return CLIError::usage(std::move(message), "Run `corvel --help`.");
@@ -53,7 +52,8 @@ class Parse {
         }
         if (startsWith(argument, "--"))
             return longOption(std::string_view(argument).substr(2));
-        throw usageError("Unknown option \"" + RegistryText::clip(argument, messageClip) + "\".");
+        throw usageError("Unknown option \"" + RegistryText::clip(argument, RegistryText::messageLimit) +
+                         "\".");
     }
 
     void word(const std::string& argument) {
@@ -72,7 +72,8 @@ class Parse {
         }
         row_ = ArgumentParser::find(candidate);
         if (row_ == nullptr) {
-            throw usageError("Unknown command \"" + RegistryText::clip(candidate, messageClip) + "\".");
+            throw usageError("Unknown command \"" +
+                             RegistryText::clip(candidate, RegistryText::messageLimit) + "\".");
         }
         command_ = std::move(candidate);
     }
@@ -100,7 +101,7 @@ class Parse {
             flags_.insert(name);
             return;
         }
-        std::string message = "Unknown option --" + RegistryText::clip(name, messageClip);
+        std::string message = "Unknown option --" + RegistryText::clip(name, RegistryText::messageLimit);
         message += command_.empty() ? "." : " for `corvel " + command_ + "`.";
         throw usageError(std::move(message));
     }

@@ -6,8 +6,8 @@
 #include <string>
 #include <utility>
 
+#include "base/JSONValue.h"
 #include "cli/ExitCode.h"
-#include "cli/JSONValue.h"
 
 namespace corvel {
 

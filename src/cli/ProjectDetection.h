@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/JSONValue.h"
+#include "base/JSONValue.h"
 
 namespace corvel {
 

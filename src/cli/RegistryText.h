@@ -5,9 +5,13 @@
 #include <string>
 #include <string_view>
 
+#include "registry/RegistryError.h"
 #include "registry/UnicodeText.h"
 
 namespace corvel::RegistryText {
+
+/// The limit every message applies to the outside text it quotes.
+inline constexpr std::size_t messageLimit = RegistryError::messageLimit;
 
 /// Drops the C0 and C1 control characters and DEL, then keeps the first
 /// `limit` Unicode scalars. Adds no quotes and no ellipsis; never fails.

@@ -7,6 +7,7 @@
 
 #include "cli/CLIError.h"
 #include "cli/RegistryText.h"
+#include "client/FetchFailure.h"
 #include "registry/AtomicFile.h"
 #include "registry/RegistryHash.h"
 #include "registry/RegistryPath.h"
@@ -60,7 +61,8 @@ std::string CachingRegistrySource::fetch(const std::string& path, int64_t limit)
         if (auto cached = cachedCopy(file, limit)) return std::move(*cached);
         if (offline_)
             throw CLIError("offline_cache_miss",
-                           "\"" + RegistryText::clip(path, 120) + "\" is not in the local cache.",
+                           "\"" + RegistryText::clip(path, RegistryText::messageLimit) +
+                               "\" is not in the local cache.",
                            "Run the command once without --offline.", std::nullopt, ExitCode::network);
     }
 
@@ -68,7 +70,7 @@ std::string CachingRegistrySource::fetch(const std::string& path, int64_t limit)
     try {
         bytes = upstream_->fetch(path, limit);
     } catch (const CLIError& error) {
-        if (error.exitCode == ExitCode::network && mutablePath)
+        if (FetchFailure::isNetworkFailure(error) && mutablePath)
             if (auto cached = cachedCopy(file, limit)) return std::move(*cached);
         throw;
     }

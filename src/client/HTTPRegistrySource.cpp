@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "cli/CLIError.h"
+#include "client/FetchFailure.h"
 #include "client/HTTPSOnlyRedirects.h"
 #include "client/HTTPTransfer.h"
 #include "client/StrictURL.h"
@@ -47,19 +48,23 @@ void appendEncoded(std::string& out, std::string_view piece) {
     }
 }
 
-CLIError networkError(std::string message, bool withHint) {
-    return CLIError("network", std::move(message), withHint ? std::optional<std::string>(networkHint) : std::nullopt,
+enum class Hint { none, checkConnection };
+
+CLIError networkError(std::string message, Hint hint = Hint::none) {
+    return CLIError("network", std::move(message),
+                    hint == Hint::checkConnection ? std::optional<std::string>(networkHint) : std::nullopt,
                     std::nullopt, ExitCode::network);
 }
 
 CLIError timedOut(double timeout) {
-    return networkError(
-        "Network error: the request timed out after " + std::to_string(static_cast<int64_t>(timeout)) + " seconds.",
-        true);
+    return networkError("Network error: the request timed out after " +
+                            std::to_string(static_cast<int64_t>(timeout)) + " seconds.",
+                        Hint::checkConnection);
 }
 
 CLIError unreachable(int code) {
-    return networkError("Network error: the registry is unreachable (" + std::to_string(code) + ").", true);
+    return networkError("Network error: the registry is unreachable (" + std::to_string(code) + ").",
+                        Hint::checkConnection);
 }
 
 } // namespace
@@ -114,22 +119,20 @@ std::string HTTPRegistrySource::fetch(const std::string& path, int64_t limit) {
     if (result.succeeded()) return std::move(result.body);
 
     // Errors of our own first, then cancellation, then the transport's verdict.
-    if (result.status == 404)
-        throw CLIError("not_found", "The registry has no file \"" + RegistryError::clip(path) + "\".", std::nullopt,
-                       std::nullopt, ExitCode::notFound);
+    if (result.status == 404) throw FetchFailure::missingFile(path);
     if (result.status != 0 && result.status != 200)
         throw networkError("The registry answered HTTP " + std::to_string(result.status) + " for \"" +
-                               RegistryError::clip(path) + "\".",
-                           false);
+                           RegistryError::clip(path) + "\".");
     if (result.tooLarge) throw CLIError(RegistryError::tooLarge(path, *result.tooLarge, limit));
     if (result.curlCode == CURLE_OK && result.status == 0 && !result.cancelled && !result.internalFailure &&
         !result.idleTimedOut)
-        throw networkError("Unexpected response from the registry.", false);
+        throw networkError("Unexpected response from the registry.");
     if (result.cancelled || cancellation_->isCancelled()) throw Cancelled();
-    if (result.internalFailure) throw networkError("Network error while reading the registry.", false);
+    if (result.internalFailure)
+        throw networkError("Network error while reading the registry.");
     if (result.idleTimedOut || result.curlCode == CURLE_OPERATION_TIMEDOUT) throw timedOut(timeout_);
     if (result.curlCode != CURLE_OK) throw unreachable(result.curlCode);
-    throw networkError("Network error while reading the registry.", false);
+    throw networkError("Network error while reading the registry.");
 }
 
 } // namespace corvel

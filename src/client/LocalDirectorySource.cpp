@@ -5,6 +5,7 @@
 #include "base/OpenBeneath.h"
 #include "base/RegularFile.h"
 #include "cli/CLIError.h"
+#include "client/FetchFailure.h"
 #include "client/ResolvedPath.h"
 #include "registry/RegistryError.h"
 #include "registry/RegistryPath.h"
@@ -12,11 +13,6 @@
 
 namespace corvel {
 namespace {
-
-CLIError notFound(const std::string& path) {
-    return CLIError("not_found", "The registry has no file \"" + RegistryError::clip(path) + "\".", std::nullopt,
-                    std::nullopt, ExitCode::notFound);
-}
 
 CLIError unreadable(const std::string& path) {
     return CLIError("unreadable", "\"" + RegistryError::clip(path) + "\" could not be read from the registry.",
@@ -36,7 +32,7 @@ template <class Read>
 std::string readChecked(const struct stat& info, const std::string& path, int64_t limit,
                         const std::filesystem::path& location, const Read& read) {
     if (S_ISDIR(info.st_mode))
-        throw notFound(path);
+        throw FetchFailure::missingFile(path);
     const int64_t size = info.st_size;
     if (size > limit)
         throw CLIError(RegistryError::tooLarge(path, size, limit));
@@ -77,13 +73,13 @@ std::string LocalDirectorySource::fetch(const std::string& path, int64_t limit) 
 
     const auto candidate = resolvedPath(root_ / path);
     // Links that go round in a loop lead nowhere.
-    if (!candidate) throw notFound(path);
+    if (!candidate) throw FetchFailure::missingFile(path);
     if (!isInside(candidate->string(), root_.string()))
         throw CLIError(RegistryError::unsafePath(path, "it leaves the registry directory through a symbolic link"));
 
     struct stat info {};
     if (::stat(candidate->c_str(), &info) != 0)
-        throw notFound(path);
+        throw FetchFailure::missingFile(path);
     return readChecked(info, path, limit, *candidate,
                        [&] { return RegularFile::read(*candidate, RegularFile::FinalLink::follow, limit); });
 }

@@ -3,6 +3,7 @@
 #include "cli/CLIError.h"
 #include "cli/RegistryText.h"
 #include "client/CachingRegistrySource.h"
+#include "client/FetchFailure.h"
 #include "kit/VelinThemeCodec.h"
 #include "registry/RegistryError.h"
 #include "registry/RegistryHash.h"
@@ -50,7 +51,7 @@ RegistryIndex RegistryClient::index() const {
         try {
             signature = source->fetch(std::string(RegistrySchema::signatureFileName), signatureLimit);
         } catch (const CLIError& error) {
-            if (error.exitCode == ExitCode::notFound)
+            if (FetchFailure::isMissingFile(error))
                 throw CLIError(RegistryError::signatureMissing());
             throw;
         }
@@ -70,9 +71,10 @@ ComponentManifest RegistryClient::manifest(const std::string& id, const std::opt
     RegistryValidator::validate(manifest);
     if (!UnicodeText::canonicallyEqual(manifest.id, id) ||
         !UnicodeText::canonicallyEqual(manifest.version, versionText))
-        throw RegistryError::invalidManifest(id, "it describes " + RegistryText::clip(manifest.id, 120) +
-                                                     " " + RegistryText::clip(manifest.version, 120) +
-                                                     " instead of " + id + " " + versionText + ".");
+        throw RegistryError::invalidManifest(
+            id, "it describes " + RegistryText::clip(manifest.id, RegistryText::messageLimit) + " " +
+                    RegistryText::clip(manifest.version, RegistryText::messageLimit) + " instead of " + id +
+                    " " + versionText + ".");
     return manifest;
 }
 

@@ -18,7 +18,8 @@ public:
     /// "components/<id>/<version>/manifest.json"), refused when larger than
     /// `limit` bytes. Throws `RegistryError` for a path that breaks the
     /// safe-path rules, `CLIError` for every other failure, `Cancelled` when
-    /// the command was cancelled.
+    /// the command was cancelled. A missing file and an unreachable registry
+    /// are reported as client/FetchFailure.h describes.
     virtual std::string fetch(const std::string& path, int64_t limit) = 0;
 };
 

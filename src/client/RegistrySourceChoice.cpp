@@ -23,9 +23,10 @@ bool beginsWith(const std::string& text, std::string_view prefix) {
 
 std::shared_ptr<RegistrySource> webSource(const CommandContext& context, const std::string& address) {
     if (!StrictURL::parse(address))
-        throw CLIError::usage("\"" + RegistryText::clip(StrictURL::maskingPassword(address), 120) +
-                                  "\" is not a valid URL.",
-                              "Run `corvel --help`.");
+        throw CLIError::usage(
+            "\"" + RegistryText::clip(StrictURL::maskingPassword(address), RegistryText::messageLimit) +
+                "\" is not a valid URL.",
+            "Run `corvel --help`.");
     const double timeout = context.timeout();
     // The source refers to the token; its deleter keeps the token alive for as
     // long as the source lives.
@@ -45,7 +46,8 @@ std::shared_ptr<RegistrySource> directorySource(const CommandContext& context, c
             return std::make_shared<LocalDirectorySource>(directory);
     }
     throw CLIError("registry_not_found",
-                   "The registry directory \"" + RegistryText::clip(registry, 120) + "\" does not exist.",
+                   "The registry directory \"" + RegistryText::clip(registry, RegistryText::messageLimit) +
+                       "\" does not exist.",
                    std::nullopt, std::nullopt, ExitCode::notFound);
 }
 

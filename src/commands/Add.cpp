@@ -56,7 +56,7 @@ std::vector<std::string> roots(const ParsedArguments& arguments, bool update, co
     for (const std::string& id : arguments.positionals) {
         if (lock.item(id) != nullptr)
             continue;
-        const std::string shown = RegistryText::clip(id, 120);
+        const std::string shown = RegistryText::clip(id, RegistryText::messageLimit);
         throw CLIError("not_installed", "\"" + shown + "\" is not installed.",
                        "Use `corvel add " + shown + "`.", std::nullopt, ExitCode::notFound);
     }
@@ -112,8 +112,9 @@ CommandOutput add(const CommandContext& context, bool update) {
         throw CommandSteps::usage("--overwrite and --write-incoming are mutually exclusive.");
 
     const InstallPlanner planner(project, config, client);
-    const InstallPlan plan =
-        planner.plan(chosen, version, current, InstallOptions(overwrite, writeIncoming, !update));
+    const InstallPlan plan = planner.plan(
+        chosen, version, current,
+        {.overwrite = overwrite, .writeIncoming = writeIncoming, .preferInstalledVersion = !update});
 
     const bool dryRun = arguments.flag("dry-run");
     std::string text = CommandSteps::recoveryLine(recovery.recovered) + describe(plan);

@@ -21,7 +21,7 @@ Recovery lockAndRecover(const CommandContext& context) {
             std::string(FileTransaction::stagingDirectoryName) + "/" + first.directory.filename().string();
         throw CLIError(
             "recovery_incomplete",
-            "The interrupted operation in \"" + RegistryText::clip(directory, 120) +
+            "The interrupted operation in \"" + RegistryText::clip(directory, RegistryText::messageLimit) +
                 "\" could not be rolled back: " + first.reason + ".",
             "Make the project writable, or move what stands in the way, then run the command again.",
             std::nullopt, ExitCode::failure);

@@ -78,7 +78,8 @@ CommandOutput diff(const CommandContext& context) {
     for (const std::string& id : targets(context.arguments, lock)) {
         const LockedItem* item = lock.item(id);
         if (item == nullptr)
-            throw CLIError("not_installed", "\"" + RegistryText::clip(id, 120) + "\" is not installed.",
+            throw CLIError("not_installed",
+                           "\"" + RegistryText::clip(id, RegistryText::messageLimit) + "\" is not installed.",
                            std::nullopt, std::nullopt, ExitCode::notFound);
         registry.startComponent();
         for (const ManifestFile& file : item->files) {

@@ -47,7 +47,7 @@ std::vector<LockedTheme> selection(const ProjectLock& lock, const std::optional<
         if (locked.id == *theme)
             chosen.push_back(locked);
     if (chosen.empty()) {
-        const std::string shown = RegistryText::clip(*theme, 120);
+        const std::string shown = RegistryText::clip(*theme, RegistryText::messageLimit);
         throw CLIError("not_installed", "Theme \"" + shown + "\" is not installed.",
                        "Use `corvel theme add " + shown + "`.", std::nullopt, ExitCode::notFound);
     }

@@ -70,13 +70,14 @@ void checkFilters(const RegistryIndex& index, const std::optional<std::string>& 
     if (kind && !RegistryValidator::knownKinds().contains(*kind)) {
         const std::vector<std::string> kinds(RegistryValidator::knownKinds().begin(),
                                              RegistryValidator::knownKinds().end());
-        throw CommandSteps::usage("Unknown kind \"" + RegistryText::clip(*kind, 120) +
+        throw CommandSteps::usage("Unknown kind \"" + RegistryText::clip(*kind, RegistryText::messageLimit) +
                                   "\". Kinds: " + joined(kinds, ", ") + ".");
     }
     if (category) {
         const std::vector<std::string> known = categories(index);
         if (!contains(known, *category))
-            throw CommandSteps::usage("Unknown category \"" + RegistryText::clip(*category, 120) +
+            throw CommandSteps::usage("Unknown category \"" +
+                                      RegistryText::clip(*category, RegistryText::messageLimit) +
                                       "\". Categories: " + joined(known, ", ") + ".");
     }
 }

@@ -99,7 +99,7 @@ FileTransaction::Journal completed(const FileTransaction::Journal& record,
 }
 
 std::string quotedPath(std::string_view path) {
-    return "\"" + RegistryText::clip(path, 120) + "\"";
+    return "\"" + RegistryText::clip(path, RegistryText::messageLimit) + "\"";
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #pragma once
-// The switches an install or update plan obeys.
+// The switches an install or update plan obeys. Built with designated
+// initialisers, so that each switch is named where it is set.
 
 namespace corvel {
 
@@ -10,11 +11,6 @@ struct InstallOptions {
     bool writeIncoming = false;
     /// A component named without a version keeps its locked version instead of moving to the latest.
     bool preferInstalledVersion = true;
-
-    InstallOptions() = default;
-    InstallOptions(bool overwrite, bool writeIncoming, bool preferInstalledVersion)
-        : overwrite(overwrite), writeIncoming(writeIncoming), preferInstalledVersion(preferInstalledVersion) {
-    }
 
     friend bool operator==(const InstallOptions&, const InstallOptions&) = default;
 };

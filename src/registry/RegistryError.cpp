@@ -15,7 +15,9 @@ std::string quoted(std::string_view text) {
 
 } // namespace
 
-std::string RegistryError::clip(std::string_view text) { return UnicodeText::clip(text, 120); }
+std::string RegistryError::clip(std::string_view text) {
+    return UnicodeText::clip(text, messageLimit);
+}
 
 RegistryError RegistryError::invalidIdentifier(std::string text) {
     RegistryError e(Kind::invalidIdentifier);

@@ -2,6 +2,7 @@
 // The one error type of the registry library: every rule that reads, checks or
 // writes registry and project documents fails with one of these cases.
 
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <string>
@@ -60,22 +61,11 @@ public:
     const std::string& description() const { return description_; }
     const char* what() const noexcept override { return description_.c_str(); }
 
-    /// Cleans outside text for a message: control scalars dropped, 120 scalars kept.
-    static std::string clip(std::string_view text);
+    /// The most Unicode scalars of outside text that a message quotes.
+    static constexpr std::size_t messageLimit = 120;
 
-    // Payload, by case:
-    //  first:  the identifier, version text, path, first path, `what`, `id` or the key sentence
-    //  second: reason, second path, detail, version, expected checksum
-    //  third:  actual checksum
-    //  number1: bytes, limit (tooDeep), schema version, expected size
-    //  number2: limit (tooLarge), actual size
-    //  list:   the cycle
-    const std::string& first() const { return first_; }
-    const std::string& second() const { return second_; }
-    const std::string& third() const { return third_; }
-    int64_t number1() const { return number1_; }
-    int64_t number2() const { return number2_; }
-    const std::vector<std::string>& list() const { return list_; }
+    /// Cleans outside text for a message: control scalars dropped, `messageLimit` scalars kept.
+    static std::string clip(std::string_view text);
 
     friend bool operator==(const RegistryError& a, const RegistryError& b) {
         return a.kind_ == b.kind_ && a.first_ == b.first_ && a.second_ == b.second_ && a.third_ == b.third_ &&
@@ -87,6 +77,13 @@ private:
     RegistryError& finish();
 
     Kind kind_;
+    // Payload, read only by the message and by ==, by case:
+    //  first:  the identifier, version text, path, first path, `what`, `id` or the key sentence
+    //  second: reason, second path, detail, version, expected checksum
+    //  third:  actual checksum
+    //  number1: bytes, limit (tooDeep), schema version, expected size
+    //  number2: limit (tooLarge), actual size
+    //  list:   the cycle
     std::string first_, second_, third_;
     int64_t number1_ = 0, number2_ = 0;
     std::vector<std::string> list_;

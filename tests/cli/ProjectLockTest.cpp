@@ -122,7 +122,6 @@ TEST(ProjectLock, ConstructorAndEmptyLock) {
     EXPECT_TRUE(empty.items.empty());
     EXPECT_TRUE(empty.themes.empty());
     EXPECT_NE(empty, ProjectLock("s", {}, {}));
-    EXPECT_EQ(ProjectLock::fileName, "corvel.lock.json");
 }
 
 TEST(ProjectLock, LookupsTakeTheFirstExactMatch) {

@@ -9,8 +9,10 @@
 
 #include "cli/CLIError.h"
 #include "registry/RegistryError.h"
+#include "registry/RegistryPath.h"
 #include "registry/RegularFile.h"
 #include "support/TestSupport.h"
+#include "support/ThrownError.h"
 
 namespace corvel {
 namespace {
@@ -92,13 +94,9 @@ TEST(Project, UrlPassesTheRuleErrorOnUnchanged) {
     const Project project("/nonexistent/project");
     for (const std::string path : {"", "/etc/passwd", "a/../b", "~/x", "a//b"}) {
         SCOPED_TRACE(path);
-        try {
-            project.url(path);
-            ADD_FAILURE() << "accepted";
-        } catch (const RegistryError& e) {
-            EXPECT_EQ(e.kind(), RegistryError::Kind::unsafePath);
-            EXPECT_EQ(e.first(), path);
-        }
+        const auto rule = thrown<RegistryError>([&] { RegistryPath::validate(path); });
+        ASSERT_TRUE(rule);
+        EXPECT_EQ(thrown<RegistryError>([&] { project.url(path); }), rule);
     }
 }
 

@@ -6,7 +6,9 @@
 
 #include "cli/CLIError.h"
 #include "registry/RegistryError.h"
+#include "registry/RegistryPath.h"
 #include "support/TestSupport.h"
+#include "support/ThrownError.h"
 
 namespace corvel {
 namespace {
@@ -142,13 +144,9 @@ TEST_P(LocalDirectorySourceTest, SymbolicLinksMayNotLeaveTheRegistry) {
 TEST_P(LocalDirectorySourceTest, UnsafePathsGiveTheRuleError) {
     for (const std::string path : {"../outside.swift", "/etc/passwd", "", "a\\b"}) {
         SCOPED_TRACE(path);
-        try {
-            source.fetch(path, 100);
-            ADD_FAILURE() << "accepted";
-        } catch (const RegistryError& e) {
-            EXPECT_EQ(e.kind(), RegistryError::Kind::unsafePath);
-            EXPECT_EQ(e.first(), path);
-        }
+        const auto rule = thrown<RegistryError>([&] { RegistryPath::validate(path); });
+        ASSERT_TRUE(rule);
+        EXPECT_EQ(thrown<RegistryError>([&] { source.fetch(path, 100); }), rule);
     }
 }
 

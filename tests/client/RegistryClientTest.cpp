@@ -250,10 +250,9 @@ TEST_F(CachedClientTest, OnlineABadRegistryCopyIsFetchedOnceMoreThenDropped) {
     const ComponentManifest m = manifest();
     writeFile(registryDir_ / kFilePath, "tampered in the registry");
     writeFile(cached(kFilePath), "stale");
-    const auto error = thrown<RegistryError>([&] { client(false).file(m.files[1], m); });
-    ASSERT_TRUE(error);
-    EXPECT_EQ(error->kind(), RegistryError::Kind::hashMismatch);
-    EXPECT_EQ(error->third(), RegistryHash::sha256("tampered in the registry"));
+    EXPECT_EQ(thrown<RegistryError>([&] { client(false).file(m.files[1], m); }),
+              RegistryError::hashMismatch(kFilePath, m.files[1].sha256,
+                                          RegistryHash::sha256("tampered in the registry")));
     EXPECT_EQ(server_.requestsFor("/" + kFilePath).size(), 1u);
     EXPECT_FALSE(fs::exists(cached(kFilePath)));
 }
@@ -262,9 +261,8 @@ TEST_F(CachedClientTest, OfflineABadCachedCopyIsDroppedAndReportedAtOnce) {
     const ComponentManifest m = manifest();
     writeFile(cached(kFilePath), "stale");
     server_.clearLog();
-    const auto error = thrown<RegistryError>([&] { client(true).file(m.files[1], m); });
-    ASSERT_TRUE(error);
-    EXPECT_EQ(error->third(), RegistryHash::sha256("stale"));
+    EXPECT_EQ(thrown<RegistryError>([&] { client(true).file(m.files[1], m); }),
+              RegistryError::hashMismatch(kFilePath, m.files[1].sha256, RegistryHash::sha256("stale")));
     EXPECT_FALSE(fs::exists(cached(kFilePath)));
     EXPECT_EQ(thrown<CLIError>([&] { client(true).file(m.files[1], m); })->code, "offline_cache_miss");
     EXPECT_TRUE(server_.requests().empty());

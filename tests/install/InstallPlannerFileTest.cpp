@@ -49,13 +49,13 @@ TEST(InstallPlannerFiles, EachDecisionOnAnInstalledFileWhoseNewVersionDiffers) {
         {"edited", edited, {}, Action::conflict, {}, true},
         {"edited, overwrite",
          edited,
-         {true, false, true},
+         {.overwrite = true},
          Action::overwrite,
          {{one + ".orig", edited}, {one, version2}},
          false},
         {"edited, incoming",
          edited,
-         {false, true, true},
+         {.writeIncoming = true},
          Action::incoming,
          {{one + ".incoming", version2}},
          false},
@@ -181,7 +181,7 @@ TEST(InstallPlannerFiles, ChangesFollowTheInstallationOrderThenTheManifestOrder)
                               component("top", {{"Top/T.swift", "t\n"}}, {"base"})});
     fixture.write(sourcePath("Base/B.swift"), "edited\n");
     const InstallPlan plan =
-        fixture.planner().plan({"top"}, std::nullopt, fixture.emptyLock(), {true, false, true});
+        fixture.planner().plan({"top"}, std::nullopt, fixture.emptyLock(), {.overwrite = true});
     std::vector<std::string> paths;
     for (const FileChange& change : plan.changes)
         paths.push_back(change.path);
@@ -247,8 +247,8 @@ TEST(InstallPlannerFiles, ADirectoryInTheWayEndsThePlan) {
 
 TEST(InstallPlannerFiles, ADirectoryWhereAnEditedFileWouldBeKeptEndsThePlan) {
     const std::pair<std::string, InstallOptions> cases[] = {
-        {one + ".orig", {true, false, true}},
-        {one + ".incoming", {false, true, true}},
+        {one + ".orig", {.overwrite = true}},
+        {one + ".incoming", {.writeIncoming = true}},
     };
     for (const auto& [path, options] : cases) {
         SCOPED_TRACE(path);

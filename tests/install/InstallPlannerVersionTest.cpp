@@ -81,7 +81,7 @@ TEST(InstallPlannerVersions, ALockedDependencyKeepsItsVersionOverALowerNamedOne)
         SCOPED_TRACE(prefer);
         fixture.source->fetched.clear();
         const InstallPlan plan =
-            fixture.planner().plan({"d"}, std::nullopt, lock, InstallOptions(false, false, prefer));
+            fixture.planner().plan({"d"}, std::nullopt, lock, {.preferInstalledVersion = prefer});
         EXPECT_EQ(fixture.source->manifests(), (std::vector<std::string>{"d@0.9.0", "c@2.0.0", "c@1.0.0"}));
         const ItemPlan& c = item(plan, "c");
         EXPECT_EQ(c.toVersion, "1.0.0");
@@ -124,7 +124,7 @@ TEST(InstallPlannerVersions, ARootFollowsTheGivenVersionThenTheLockWhenPreferred
         SCOPED_TRACE(test.planned);
         fixture.source->fetched.clear();
         const InstallPlan plan =
-            fixture.planner().plan({"r"}, test.version, lock, InstallOptions(false, false, test.prefer));
+            fixture.planner().plan({"r"}, test.version, lock, {.preferInstalledVersion = test.prefer});
         EXPECT_EQ(fixture.source->manifests(), std::vector<std::string>{"r@" + test.planned});
         EXPECT_EQ(item(plan, "r").toVersion, test.planned);
         EXPECT_EQ(item(plan, "r").action,
@@ -158,8 +158,7 @@ TEST(InstallPlannerVersions, ACycleIsReportedAfterEachManifestWasFetchedOnce) {
     const auto error =
         thrown<RegistryError>([&] { fixture.planner().plan({"a"}, std::nullopt, fixture.emptyLock(), {}); });
     ASSERT_TRUE(error);
-    EXPECT_EQ(error->kind(), RegistryError::Kind::dependencyCycle);
-    EXPECT_EQ(error->list(), (std::vector<std::string>{"a", "b", "a"}));
+    EXPECT_EQ(*error, RegistryError::dependencyCycle({"a", "b", "a"}));
     EXPECT_EQ(fixture.source->manifests(), (std::vector<std::string>{"a@1.0.0", "b@1.0.0"}));
 }
 
@@ -169,8 +168,7 @@ TEST(InstallPlannerVersions, ArgumentsAreCheckedBeforeTheIndexIsRead) {
         fixture.planner().plan({"ok", "Bad", "-x"}, std::nullopt, fixture.emptyLock(), {});
     });
     ASSERT_TRUE(identifier);
-    EXPECT_EQ(identifier->kind(), RegistryError::Kind::invalidIdentifier);
-    EXPECT_EQ(identifier->first(), "Bad");
+    EXPECT_EQ(*identifier, RegistryError::invalidIdentifier("Bad"));
 
     const auto version =
         thrown<RegistryError>([&] { fixture.planner().plan({"ok"}, "1.0", fixture.emptyLock(), {}); });

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
+#include <future>
 #include <optional>
 #include <thread>
 
@@ -30,14 +32,29 @@ TEST(ProjectDirectoryLock, SecondHolderWaitsUntilReleaseOrCancellation) {
     EXPECT_GE(Clock::now() - start, std::chrono::milliseconds(80));
     canceller.join();
 
-    // Released while it waits: it gets the lock.
+    // Released while it waits: it gets the lock, and not before the release.
+    // Should it never get it, the watchdog cancels the wait instead of the
+    // test hanging.
+    std::atomic<bool> released = false;
     std::thread releaser([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(80));
+        released = true;
         first.reset();
     });
-    const auto second = ProjectDirectoryLock::acquire(project, std::make_shared<CancellationToken>());
+    const auto bound = std::make_shared<CancellationToken>();
+    std::promise<void> acquired;
+    std::thread watchdog([&, done = acquired.get_future()] {
+        if (done.wait_for(std::chrono::seconds(20)) == std::future_status::timeout)
+            bound->cancel();
+    });
+    std::optional<ProjectDirectoryLock> second;
+    EXPECT_NO_THROW(second = ProjectDirectoryLock::acquire(project, bound)) << "not acquired within 20 s";
+    const bool waitedForTheRelease = released;
+    acquired.set_value();
+    watchdog.join();
     releaser.join();
-    EXPECT_FALSE(first.has_value());
+    EXPECT_TRUE(second.has_value());
+    EXPECT_TRUE(waitedForTheRelease);
 }
 
 TEST(ProjectDirectoryLock, MissingProjectDirectoryIsAnError) {

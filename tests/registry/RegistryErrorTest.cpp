@@ -11,7 +11,8 @@ struct Case {
     const char* message;
 };
 
-TEST(RegistryError, CodesMessagesAndExitCodes) {
+// The exit codes of the cases are the command line's (tests/cli/CLIErrorTest.cpp).
+TEST(RegistryError, CodesAndMessages) {
     const std::string sha1(64, 'a'), sha2 = "0123456789abcdef" + std::string(48, 'f');
     const Case cases[] = {
         {RegistryError::invalidIdentifier("Bad\nId"), "invalid_identifier",

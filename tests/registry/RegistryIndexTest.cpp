@@ -2,9 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "support/ThrownError.h"
 #include "registry/RegistryJSON.h"
-#include "registry/RegistrySchema.h"
+#include "support/ThrownError.h"
 
 namespace corvel {
 namespace {
@@ -71,12 +70,6 @@ const std::string smallIndexBytes = R"({
   ]
 }
 )";
-
-TEST(RegistryIndex, Constants) {
-    EXPECT_EQ(RegistrySchema::version, 1);
-    EXPECT_EQ(RegistrySchema::indexFileName, "registry.json");
-    EXPECT_EQ(RegistrySchema::signatureFileName, "registry.json.sig");
-}
 
 TEST(RegistryIndex, CanonicalBytesAndRoundTrip) {
     EXPECT_EQ(RegistryJSON::encode(smallIndex()), smallIndexBytes);

@@ -6,6 +6,7 @@
 #include <random>
 
 #include "registry/RegistryError.h"
+#include "support/ThrownError.h"
 
 namespace corvel {
 namespace {
@@ -65,16 +66,13 @@ Package decodePackage(std::string_view bytes) {
     return RegistryJSON::decode<Package>(bytes, "manifest.json", RegistryJSON::maximumDocumentBytes);
 }
 
-// The detail of the malformed error that reading `bytes` as Package raises.
-std::string failureDetail(std::string_view bytes) {
-    try {
-        decodePackage(bytes);
-    } catch (const RegistryError& error) {
-        EXPECT_EQ(error.kind(), RegistryError::Kind::malformed) << error.description();
-        EXPECT_EQ(error.first(), "manifest.json");
-        return error.second();
-    }
-    return "(decoded)";
+// What reading `bytes` as Package throws.
+std::optional<RegistryError> failureOf(std::string_view bytes) {
+    return thrown<RegistryError>([&] { decodePackage(bytes); });
+}
+
+RegistryError malformedAt(const std::string& detail) {
+    return RegistryError::malformed("manifest.json", detail);
 }
 
 TEST(RegistryJSONDecode, WorkedExampleReadsEveryKindOfField) {
@@ -100,7 +98,7 @@ TEST(RegistryJSONDecode, OptionalFieldAbsentOrNullIsNoneButWrongTypeFails) {
     EXPECT_EQ(decodePackage("{" + rest + "}").category, std::nullopt);
     EXPECT_EQ(decodePackage(R"({"category":null,)" + rest + "}").category, std::nullopt);
     EXPECT_EQ(decodePackage(R"({"category":"",)" + rest + "}").category, "");
-    EXPECT_EQ(failureDetail(R"({"category":7,)" + rest + "}"), "wrong type at category.");
+    EXPECT_EQ(failureOf(R"({"category":7,)" + rest + "}"), malformedAt("wrong type at category."));
 }
 
 TEST(RegistryJSONDecode, FailuresNameTheKindAndThePlace) {
@@ -147,7 +145,7 @@ TEST(RegistryJSONDecode, FailuresNameTheKindAndThePlace) {
          "wrong type at minimumOS." + std::string(110, 'k') + "."},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(failureDetail(c.document), c.detail) << c.document;
+        EXPECT_EQ(failureOf(c.document), malformedAt(c.detail)) << c.document;
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include "registry/RegistryError.h"
 #include "registry/UnicodeText.h"
+#include "support/ThrownError.h"
 
 namespace corvel {
 namespace {
@@ -18,16 +19,17 @@ std::string repeat(std::string_view piece, int times) {
     return out;
 }
 
-// The reason `validate` gives, or none when the path is safe.
-std::optional<std::string> reasonFor(const std::string& path) {
-    try {
-        RegistryPath::validate(path);
+// What `validate` throws for the path.
+std::optional<RegistryError> refusalOf(const std::string& path) {
+    return thrown<RegistryError>([&] { RegistryPath::validate(path); });
+}
+
+// The unsafe-path error that carries the path unchanged with `reason`, or
+// nothing for a safe path.
+std::optional<RegistryError> unsafe(const std::string& path, const std::optional<std::string>& reason) {
+    if (!reason)
         return std::nullopt;
-    } catch (const RegistryError& e) {
-        EXPECT_EQ(e.kind(), RegistryError::Kind::unsafePath);
-        EXPECT_EQ(e.first(), path) << "the path is carried unchanged";
-        return e.second();
-    }
+    return RegistryError::unsafePath(path, *reason);
 }
 
 TEST(RegistryPath, Identifiers) {
@@ -120,7 +122,7 @@ TEST(RegistryPath, FirstBrokenRuleGivesTheReason) {
     };
     for (const auto& [path, reason] : cases) {
         SCOPED_TRACE(testing::PrintToString(path));
-        EXPECT_EQ(reasonFor(path), reason);
+        EXPECT_EQ(refusalOf(path), unsafe(path, reason));
     }
 }
 
@@ -180,7 +182,7 @@ TEST(RegistryPath, AgreesWithThePlainRulesOnRandomPaths) {
             path += choice == 0 ? pick(rare) : mixed && choice < 4 ? pick(other) : pick(common);
         }
         SCOPED_TRACE(testing::PrintToString(path));
-        EXPECT_EQ(reasonFor(path), modelReason(path));
+        EXPECT_EQ(refusalOf(path), unsafe(path, modelReason(path)));
     }
 }
 

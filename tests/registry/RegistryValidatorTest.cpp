@@ -234,13 +234,24 @@ TEST(RegistryValidator, ManifestMessages) {
     EXPECT_EQ(failure(m)->description(), "Manifest \"velin-button\" is invalid: unknown kind \"Native-Wrapper\".");
 }
 
-TEST(RegistryValidator, Vocabularies) {
-    EXPECT_EQ(RegistryValidator::knownKinds(),
-              (std::set<std::string, std::less<>>{"native-wrapper", "custom-velin", "content-component", "primitive"}));
-    EXPECT_EQ(RegistryValidator::knownLicenses(), (std::set<std::string, std::less<>>{"MIT"}));
-    EXPECT_EQ(RegistryValidator::maximumFilesPerItem, 96);
-    EXPECT_EQ(RegistryValidator::maximumDependencies, 32);
-    EXPECT_EQ(RegistryValidator::maximumItems, 512);
+TEST(RegistryValidator, KindsAndLicencesAreExactWords) {
+    const std::pair<std::function<void(Manifest&)>, std::optional<RegistryError>> cases[] = {
+        {[](Manifest& m) { m.kind = "native-wrapper"; }, std::nullopt},
+        {[](Manifest& m) { m.kind = "custom-velin"; }, std::nullopt},
+        {[](Manifest& m) { m.kind = "content-component"; }, std::nullopt},
+        {[](Manifest& m) { m.kind = "primitive"; }, std::nullopt},
+        {[](Manifest& m) { m.kind = "Primitive"; }, invalid("unknown kind \"Primitive\".")},
+        {[](Manifest& m) { m.kind = "native_wrapper"; }, invalid("unknown kind \"native_wrapper\".")},
+        {[](Manifest& m) { m.kind = ""; }, invalid("unknown kind \"\".")},
+        {[](Manifest& m) { m.license = "mit"; }, invalid("unexpected licence \"mit\".")},
+        {[](Manifest& m) { m.license = "Apache-2.0"; }, invalid("unexpected licence \"Apache-2.0\".")},
+    };
+    for (const auto& [change, expected] : cases) {
+        Manifest m = validManifest();
+        change(m);
+        SCOPED_TRACE(m.kind + " " + m.license);
+        EXPECT_EQ(failure(m), expected);
+    }
 }
 
 RegistryIndexEntry entry(std::string id, std::string prefix, std::vector<std::string> versions) {

@@ -7,9 +7,10 @@
 #include <unistd.h>
 
 #include <cctype>
-#include <fcntl.h>
 #include <sstream>
 #include <stdexcept>
+
+#include "support/TestCertificates.h"
 
 extern char** environ;
 
@@ -24,35 +25,6 @@ std::vector<char*> argvOf(std::vector<std::string>& args) {
     for (auto& arg : args) argv.push_back(arg.data());
     argv.push_back(nullptr);
     return argv;
-}
-
-// Runs a program with its output discarded; throws unless it exits with 0.
-void run(std::vector<std::string> args) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    auto argv = argvOf(args);
-    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    int status = 0;
-    if (rc != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        throw std::runtime_error("command failed: " + args[0] + " " + args[1]);
-}
-
-void makeCertificates(const std::filesystem::path& dir) {
-    const std::string d = dir.string() + "/";
-    run({"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256", "-nodes", "-days",
-         "2", "-subj", "/CN=corvel test CA", "-addext", "basicConstraints=critical,CA:TRUE", "-addext",
-         "keyUsage=critical,keyCertSign,cRLSign", "-keyout", d + "ca.key", "-out", d + "ca.pem"});
-    run({"openssl", "req", "-new", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256", "-nodes", "-subj",
-         "/CN=127.0.0.1", "-keyout", d + "server.key", "-out", d + "server.csr"});
-    writeFile(dir / "server.ext",
-              "basicConstraints=CA:FALSE\nkeyUsage=critical,digitalSignature\nextendedKeyUsage=serverAuth\n"
-              "subjectAltName=IP:127.0.0.1,DNS:localhost\n");
-    run({"openssl", "x509", "-req", "-in", d + "server.csr", "-CA", d + "ca.pem", "-CAkey", d + "ca.key",
-         "-CAcreateserial", "-days", "2", "-extfile", d + "server.ext", "-out", d + "server.pem"});
 }
 
 // The first line the child writes, waiting at most ten seconds.
@@ -81,9 +53,13 @@ std::string LoggedRequest::header(const std::string& lowerCaseName) const {
     return it == headers.end() ? std::string() : it->second;
 }
 
-HttpsTestServer::HttpsTestServer(std::filesystem::path root)
-    : caFile_(dir_ / "ca.pem"), log_(dir_ / "requests.log") {
-    makeCertificates(dir_.path());
+HttpsTestServer::HttpsTestServer(std::filesystem::path root) : log_(dir_ / "requests.log") {
+    std::filesystem::path certificates = sharedCertificateDirectory();
+    if (!holdsRecentCertificates(certificates)) {
+        certificates = dir_.path();
+        makeTestCertificates(certificates);
+    }
+    caFile_ = certificates / "ca.pem";
     writeFile(log_, "");
 
     int out[2];
@@ -93,10 +69,10 @@ HttpsTestServer::HttpsTestServer(std::filesystem::path root)
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
     posix_spawn_file_actions_addclose(&actions, out[0]);
     posix_spawn_file_actions_addclose(&actions, out[1]);
-    std::vector<std::string> args{python,  std::string(CORVEL_SOURCE_DIR) + "/tests/client/https_server.py",
+    std::vector<std::string> args{python,   std::string(CORVEL_SOURCE_DIR) + "/tests/client/https_server.py",
                                   "--root", root.string(),
-                                  "--cert", (dir_ / "server.pem").string(),
-                                  "--key",  (dir_ / "server.key").string(),
+                                  "--cert", (certificates / "server.pem").string(),
+                                  "--key",  (certificates / "server.key").string(),
                                   "--log",  log_.string()};
     auto argv = argvOf(args);
     const int rc = posix_spawn(&pid_, python, &actions, nullptr, argv.data(), environ);

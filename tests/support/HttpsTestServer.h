@@ -1,7 +1,7 @@
 #pragma once
 // A real HTTPS server on 127.0.0.1 for tests: tests/client/https_server.py,
-// run by the system's python3 with a certificate signed by a test CA that is
-// made with the openssl command at start. It serves a directory and the
+// run by the system's python3 with a certificate signed by a test CA
+// (support/TestCertificates.h). It serves a directory and the
 // scripted routes listed in the script, plus a plain-HTTP listener, and logs
 // every request it receives. Stopped when the value goes away.
 

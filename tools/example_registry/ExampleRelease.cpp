@@ -33,19 +33,20 @@ Publisher Publisher::decode(const JSONDecoder& json) {
 }
 
 Item Item::decode(const JSONDecoder& json) {
-    return {json.requiredString("id"),
-            json.requiredString("name"),
-            json.requiredString("kind"),
-            json.optionalString("category"),
-            json.requiredString("description"),
-            json.required<Texts>("dependencies"),
-            json.required<Texts>("frameworks"),
-            json.requiredString("source"),
-            json.required<Texts>("files"),
-            json.required<Texts>("symbols"),
-            json.required<std::vector<ManifestExample>>("examples"),
-            json.required<Texts>("accessibility"),
-            json.required<Texts>("changes")};
+    // Braces: the members are read in this order, the first missing one reported.
+    RegistryItemSource record{json.requiredString("id"),
+                              json.requiredString("name"),
+                              json.requiredString("kind"),
+                              json.optionalString("category"),
+                              json.requiredString("description"),
+                              json.required<Texts>("dependencies"),
+                              json.required<Texts>("frameworks"),
+                              {},
+                              json.required<Texts>("symbols"),
+                              json.required<std::vector<ManifestExample>>("examples"),
+                              json.required<Texts>("accessibility"),
+                              json.required<Texts>("changes")};
+    return {std::move(record), json.requiredString("source"), json.required<Texts>("files")};
 }
 
 Theme Theme::decode(const JSONDecoder& json) {
@@ -67,13 +68,11 @@ Release readRelease(const std::filesystem::path& examples, const std::string& pa
 }
 
 RegistryItemSource itemSource(const std::filesystem::path& examples, const Item& item) {
-    std::vector<RegistryItemSource::File> files;
+    RegistryItemSource record = item.record;
     for (const auto& path : item.files)
-        files.push_back(
+        record.files.push_back(
             {path, readExample(examples, item.source + "/" + path, RegistryJSON::maximumFileBytes)});
-    return RegistryItemSource(item.id, item.name, item.kind, item.category, item.description,
-                              item.dependencies, item.frameworks, std::move(files), item.symbols,
-                              item.examples, item.accessibility, item.changes);
+    return record;
 }
 
 RegistryThemeSource themeSource(const std::filesystem::path& examples, const Theme& theme) {

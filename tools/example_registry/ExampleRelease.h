@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "registry/ComponentManifest.h"
 #include "registry/JSONDecoder.h"
 #include "registry/RegistryItemSource.h"
 #include "registry/RegistryThemeSource.h"
@@ -30,23 +29,15 @@ struct Publisher {
     static Publisher decode(const JSONDecoder& json);
 };
 
-/// One component of a release; its files are read from `source`.
+/// One component of a release: its record as published, without the files'
+/// bytes, which are read from `source`.
 struct Item {
-    std::string id;
-    std::string name;
-    std::string kind;
-    std::optional<std::string> category;
-    std::string description;
-    std::vector<std::string> dependencies;
-    std::vector<std::string> frameworks;
+    /// Every field but `files`, which stays empty until itemSource reads them.
+    RegistryItemSource record;
     /// Folder of the component's files, relative to the examples folder.
     std::string source;
     /// Paths of the files within `source`, in the order they are published.
     std::vector<std::string> files;
-    std::vector<std::string> symbols;
-    std::vector<ManifestExample> examples;
-    std::vector<std::string> accessibility;
-    std::vector<std::string> changes;
 
     static Item decode(const JSONDecoder& json);
 };
