@@ -17,9 +17,10 @@ using corvel::fuzz::require;
 // The lines as the diff reads them.
 std::vector<std::string> linesOf(std::string_view text) {
     std::vector<std::string> lines = corvel::fuzz::split(corvel::UnicodeText::repair(text), '\n');
-    for (std::string& line : lines)
-        if (line.ends_with('\r'))
-            line.pop_back();
+    // Only a CR before an LF goes; the last piece has none after it.
+    for (size_t i = 0; i + 1 < lines.size(); ++i)
+        if (lines[i].ends_with('\r'))
+            lines[i].pop_back();
     if (lines.back().empty())
         lines.pop_back();
     return lines;
