@@ -1,9 +1,11 @@
 // The command line: the input is an argument vector, one argument per
 // NUL-terminated piece. A line that parses names a command of the table (or
-// none), and written back in one plain form it parses to the same result.
+// none), takes a time-out in range or none, and written back in one plain form
+// parses to the same result.
 
 #include "FuzzSupport.h"
 #include "cli/ArgumentParser.h"
+#include "client/CommandContext.h"
 
 namespace {
 
@@ -39,6 +41,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                   "a parsed line names a command of the table");
     if (!parsed.command.empty())
         ArgumentParser::help(parsed.command);
+    double timeout = 0;
+    if (fuzz::accepted([&] { timeout = CommandContext(parsed, Project("/nonexistent"), {}).timeout(); }))
+        fuzz::require(timeout >= 1 && timeout <= 300, "a time-out is 1 to 300 seconds");
     ParsedArguments again;
     fuzz::require(fuzz::accepted([&] { again = ArgumentParser::parse(written(parsed)); }),
                   "a parsed line written back parses");
