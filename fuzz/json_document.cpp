@@ -32,10 +32,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view bytes = fuzz::bytesOf(data, size);
     RegistryJSON::depth(bytes);
     JSONValue tree;
-    if (!fuzz::accepted([&] { tree = RegistryJSON::parse(bytes, "document", RegistryJSON::maximumDocumentBytes); }))
+    if (!fuzz::accepted(
+            [&] { tree = RegistryJSON::parse(bytes, "document", RegistryJSON::maximumDocumentBytes); }))
         return 0;
     if (holdsDouble(tree)) {
-        fuzz::require(!fuzz::accepted([&] { RegistryJSON::encode(tree); }), "a fraction has no canonical form");
+        fuzz::require(!fuzz::accepted([&] { RegistryJSON::encode(tree); }),
+                      "a fraction has no canonical form");
         return 0;
     }
     for (const std::string& written : {RegistryJSON::encode(tree), RegistryJSON::encodeCompact(tree)}) {

@@ -5,8 +5,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace corvel;
-    fuzz::checkDocument<ProjectLock>(fuzz::bytesOf(data, size), ProjectLock::fileName, ProjectLock::maximumBytes,
-                                     [](const ProjectLock& lock) {
+    fuzz::checkDocument<ProjectLock>(fuzz::bytesOf(data, size), ProjectLock::fileName,
+                                     ProjectLock::maximumBytes, [](const ProjectLock& lock) {
                                          lock.validate();
                                          lock.owners();
                                      });

@@ -6,8 +6,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace corvel;
-    fuzz::checkDocument<RegistryIndex>(fuzz::bytesOf(data, size), "The registry index",
-                                       RegistryJSON::maximumDocumentBytes,
-                                       [](const RegistryIndex& index) { RegistryValidator::validate(index); });
+    fuzz::checkDocument<RegistryIndex>(
+        fuzz::bytesOf(data, size), "The registry index", RegistryJSON::maximumDocumentBytes,
+        [](const RegistryIndex& index) { RegistryValidator::validate(index); });
     return 0;
 }

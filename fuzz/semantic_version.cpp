@@ -14,7 +14,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!fuzz::accepted([&] { version.emplace(text); }))
             continue;
         fuzz::require(version->description() == text, "a parsed version prints back to its input");
-        fuzz::require(SemanticVersion(version->description()) == *version, "a printed version parses to itself");
+        fuzz::require(SemanticVersion(version->description()) == *version,
+                      "a printed version parses to itself");
         fuzz::require(!(*version < *version), "no version precedes itself");
         versions.push_back(std::move(*version));
     }

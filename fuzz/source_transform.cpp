@@ -13,7 +13,8 @@ bool importsOneOf(std::string_view line, const std::set<std::string>& modules) {
         return false;
     for (const std::string& module : modules)
         if (line.ends_with(module) && line.size() > module.size() &&
-            std::string_view(" \t\n\v\f\r").find(line[line.size() - module.size() - 1]) != std::string_view::npos)
+            std::string_view(" \t\n\v\f\r").find(line[line.size() - module.size() - 1]) !=
+                std::string_view::npos)
             return true;
     return false;
 }
@@ -38,6 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     fuzz::require(next == kept.size() || (rewritten.empty() && kept.size() == 1),
                   "the output is the input's lines in order");
-    fuzz::require(rewritten == source || rewritten.size() < source.size(), "the rewrite only leaves lines out");
+    fuzz::require(rewritten == source || rewritten.size() < source.size(),
+                  "the rewrite only leaves lines out");
     return 0;
 }
