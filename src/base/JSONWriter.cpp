@@ -15,17 +15,18 @@ namespace {
 // The canonical layout (pretty, "/" as it is, one final line feed) or the
 // compact one (no white space, "/" escaped, no final line feed).
 class CanonicalWriter {
-public:
-    CanonicalWriter(bool compact, bool fractions) : compact_(compact), fractions_(fractions) {}
+  public:
+    CanonicalWriter(bool compact, bool fractions, bool finalLineFeed)
+        : compact_(compact), fractions_(fractions), finalLineFeed_(finalLineFeed) {}
 
     std::string finish(const JSONValue& value) {
         write(value, 0);
-        if (!compact_)
+        if (!compact_ && finalLineFeed_)
             out_ += '\n';
         return std::move(out_);
     }
 
-private:
+  private:
     void write(const JSONValue& value, std::size_t level) {
         switch (value.kind()) {
         case JSONValue::Kind::Bool:
@@ -180,7 +181,7 @@ private:
         }
         const double magnitude = std::fabs(number);
         const auto format = magnitude < 1e-4 || magnitude > 9007199254740992.0 ? std::chars_format::scientific
-                                                                                : std::chars_format::fixed;
+                                                                               : std::chars_format::fixed;
         char digits[64];
         const auto written = std::to_chars(digits, digits + sizeof digits, number, format);
         out_.append(digits, written.ptr);
@@ -188,13 +189,17 @@ private:
 
     const bool compact_;
     const bool fractions_;
+    const bool finalLineFeed_;
     std::string out_;
 };
 
 } // namespace
 
-std::string JSONWriter::write(const JSONValue& value, Layout layout, Fractions fractions) {
-    return CanonicalWriter(layout == Layout::compact, fractions == Fractions::shortest).finish(value);
+std::string JSONWriter::write(const JSONValue& value, Layout layout, Fractions fractions,
+                              FinalLineFeed ending) {
+    return CanonicalWriter(layout == Layout::compact, fractions == Fractions::shortest,
+                           ending == FinalLineFeed::written)
+        .finish(value);
 }
 
 } // namespace corvel

@@ -6,7 +6,8 @@
 //   UTF-8 byte order of their keys, an empty container as its opening bracket,
 //   two line feeds, the indentation and the closing bracket, "/" unescaped,
 //   other characters below U+0020 escaped (\b \f \n \r \t or \u00xx in lower-case
-//   hex), all else raw UTF-8, and exactly one line feed at the end;
+//   hex), all else raw UTF-8, and one line feed at the end (unless the caller
+//   omits it);
 // - compact: the same members in the same order with no white space between
 //   tokens, "/" written as "\/" and no final line feed.
 //
@@ -27,7 +28,12 @@ enum class Fractions {
               ///< a number that is not finite throws JSONError(Reason::unencodable)
 };
 
+/// Whether the pretty layout ends with its line feed (theme files do not).
+/// The compact layout never has one.
+enum class FinalLineFeed { written, omitted };
+
 /// The bytes of the value in the layout.
-std::string write(const JSONValue& value, Layout layout, Fractions fractions = Fractions::refused);
+std::string write(const JSONValue& value, Layout layout, Fractions fractions = Fractions::refused,
+                  FinalLineFeed ending = FinalLineFeed::written);
 
 } // namespace corvel::JSONWriter

@@ -3,6 +3,7 @@
 #include "cli/CLIError.h"
 #include "cli/RegistryText.h"
 #include "client/CachingRegistrySource.h"
+#include "kit/VelinThemeCodec.h"
 #include "registry/RegistryError.h"
 #include "registry/RegistryHash.h"
 #include "registry/RegistryJSON.h"
@@ -13,11 +14,34 @@
 #include "registry/UnicodeText.h"
 
 namespace corvel {
+namespace {
+
+struct ChosenVersion {
+    const RegistryIndexVersion& record;
+    std::string versionText;
+};
+
+/// The record of `version`, or of the latest when absent, in the entry found
+/// for `id` ("unknown_item" without one, "unknown_version" without the record).
+ChosenVersion chosenVersion(const std::string& id, const RegistryIndexEntry* entry,
+                            const std::optional<std::string>& version) {
+    if (!entry)
+        throw RegistryError::unknownItem(id);
+    std::string versionText = version ? *version : entry->latest;
+    const RegistryIndexVersion* record = entry->version(versionText);
+    if (!record)
+        throw RegistryError::unknownVersion(id, versionText);
+    return {*record, std::move(versionText)};
+}
+
+} // namespace
 
 RegistryClient::RegistryClient(std::shared_ptr<RegistrySource> source_, std::optional<std::string> publicKey_)
     : source(std::move(source_)), publicKey(std::move(publicKey_)) {}
 
-std::string RegistryClient::identity() const { return source->identity(); }
+std::string RegistryClient::identity() const {
+    return source->identity();
+}
 
 RegistryIndex RegistryClient::index() const {
     const std::string bytes = source->fetch(std::string(RegistrySchema::indexFileName), indexLimit);
@@ -26,7 +50,8 @@ RegistryIndex RegistryClient::index() const {
         try {
             signature = source->fetch(std::string(RegistrySchema::signatureFileName), signatureLimit);
         } catch (const CLIError& error) {
-            if (error.exitCode == ExitCode::notFound) throw CLIError(RegistryError::signatureMissing());
+            if (error.exitCode == ExitCode::notFound)
+                throw CLIError(RegistryError::signatureMissing());
             throw;
         }
         RegistrySignature::verify(bytes, UnicodeText::repair(signature), *publicKey);
@@ -39,20 +64,15 @@ RegistryIndex RegistryClient::index() const {
 ComponentManifest RegistryClient::manifest(const std::string& id, const std::optional<std::string>& version,
                                            const RegistryIndex& index) const {
     RegistryPath::validateIdentifier(id);
-    const RegistryIndexEntry* entry = index.item(id);
-    if (!entry) throw RegistryError::unknownItem(id);
-    const std::string versionText = version ? *version : entry->latest;
-    const RegistryIndexVersion* record = entry->version(versionText);
-    if (!record) throw RegistryError::unknownVersion(id, versionText);
-
-    const std::string bytes = verified(record->path, record->sha256, manifestLimit);
+    const auto [record, versionText] = chosenVersion(id, index.item(id), version);
+    const std::string bytes = verified(record.path, record.sha256, manifestLimit);
     auto manifest = RegistryJSON::decode<ComponentManifest>(bytes, "Manifest \"" + id + "\"", manifestLimit);
     RegistryValidator::validate(manifest);
     if (!UnicodeText::canonicallyEqual(manifest.id, id) ||
         !UnicodeText::canonicallyEqual(manifest.version, versionText))
-        throw RegistryError::invalidManifest(id, "it describes " + RegistryText::clip(manifest.id, 120) + " " +
-                                                     RegistryText::clip(manifest.version, 120) + " instead of " +
-                                                     id + " " + versionText + ".");
+        throw RegistryError::invalidManifest(id, "it describes " + RegistryText::clip(manifest.id, 120) +
+                                                     " " + RegistryText::clip(manifest.version, 120) +
+                                                     " instead of " + id + " " + versionText + ".");
     return manifest;
 }
 
@@ -63,7 +83,23 @@ std::string RegistryClient::file(const ManifestFile& file, const ComponentManife
     return bytes;
 }
 
-std::string RegistryClient::verified(const std::string& path, const std::string& sha256, int64_t limit) const {
+RegistryClient::ThemeFetch RegistryClient::theme(const std::string& id,
+                                                 const std::optional<std::string>& version,
+                                                 const RegistryIndex& index) const {
+    RegistryPath::validateIdentifier(id);
+    const auto [record, versionText] = chosenVersion(id, index.theme(id), version);
+    std::string bytes = verified(record.path, record.sha256, themeLimit);
+    try {
+        VelinTheme theme = VelinThemeCodec::decode(bytes);
+        return ThemeFetch{std::move(theme), std::move(bytes), record};
+    } catch (const VelinThemeError& error) {
+        throw CLIError("invalid_theme", "Theme \"" + id + "\": " + error.description(), std::nullopt,
+                       std::nullopt, ExitCode::invalidData);
+    }
+}
+
+std::string RegistryClient::verified(const std::string& path, const std::string& sha256,
+                                     int64_t limit) const {
     auto* cache = dynamic_cast<CachingRegistrySource*>(source.get());
     std::string bytes = source->fetch(path, limit);
     std::string actual = RegistryHash::sha256(bytes);
@@ -72,8 +108,10 @@ std::string RegistryClient::verified(const std::string& path, const std::string&
         bytes = source->fetch(path, limit);
         actual = RegistryHash::sha256(bytes);
     }
-    if (actual == sha256) return bytes;
-    if (cache) cache->invalidate(path);
+    if (actual == sha256)
+        return bytes;
+    if (cache)
+        cache->invalidate(path);
     throw RegistryError::hashMismatch(path, sha256, actual);
 }
 

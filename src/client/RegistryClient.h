@@ -2,7 +2,8 @@
 // The one reader of registry documents. Everything it returns was verified
 // first: the index against its Ed25519 signature when a public key is set,
 // each manifest against the checksum the index gives for it, each component
-// file against the size and checksum its manifest gives. It writes nothing;
+// file against the size and checksum its manifest gives, each theme against
+// the checksum the index gives and then by the theme codec. It writes nothing;
 // its only side effect is dropping a cached copy whose checksum is wrong.
 
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include <string>
 
 #include "client/RegistrySource.h"
+#include "kit/VelinTheme.h"
 #include "registry/ComponentManifest.h"
 #include "registry/ManifestFile.h"
 #include "registry/RegistryIndex.h"
@@ -18,11 +20,19 @@
 namespace corvel {
 
 struct RegistryClient {
-    /// Byte limits of the index, a manifest and a component file.
+    /// Byte limits of the index, its signature, a manifest, a component file and a theme file.
     static constexpr int64_t indexLimit = 1'048'576;
     static constexpr int64_t signatureLimit = 1'024;
     static constexpr int64_t manifestLimit = 1'048'576;
     static constexpr int64_t fileLimit = 1'048'576;
+    static constexpr int64_t themeLimit = 262'144;
+
+    /// A theme read from the registry: decoded, its exact bytes, and the version record.
+    struct ThemeFetch {
+        VelinTheme theme;
+        std::string data;
+        RegistryIndexVersion version;
+    };
 
     RegistryClient(std::shared_ptr<RegistrySource> source, std::optional<std::string> publicKey);
 
@@ -49,7 +59,13 @@ struct RegistryClient {
     /// The bytes of one file of `manifest`, checked against its record.
     std::string file(const ManifestFile& file, const ComponentManifest& manifest) const;
 
-private:
+    /// Theme `id` at `version` (the entry's latest when absent), verified
+    /// against the checksum of `index` and read by the theme codec. A file the
+    /// codec refuses is "invalid_theme" (exit 7) with the codec's description.
+    ThemeFetch theme(const std::string& id, const std::optional<std::string>& version,
+                     const RegistryIndex& index) const;
+
+  private:
     /// A fetch whose SHA-256 must equal `sha256`. Through an online cache a bad
     /// copy is dropped and fetched once more; through any cache a copy that is
     /// still bad is dropped before the mismatch is reported.

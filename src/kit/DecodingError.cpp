@@ -1,12 +1,18 @@
 #include "kit/DecodingError.h"
 
 #include "base/Joined.h"
+#include "kit/MessageText.h"
 
 namespace corvel {
 namespace {
 
 std::string pathText(const std::vector<std::string>& path) {
-    return path.empty() ? "root" : joined(path, ".");
+    std::vector<std::string> keys;
+    keys.reserve(path.size());
+    for (const auto& key : path) {
+        keys.push_back(messageText(key));
+    }
+    return keys.empty() ? "root" : joined(keys, ".");
 }
 
 std::string reasonOf(DecodingError::Kind kind, const std::vector<std::string>& path,

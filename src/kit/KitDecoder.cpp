@@ -1,5 +1,7 @@
 #include "kit/KitDecoder.h"
 
+#include <cmath>
+
 namespace corvel {
 
 DecodingError KitDecoder::mismatch() const {
@@ -70,6 +72,17 @@ int64_t KitDecoder::integer() const {
         return *whole;
     }
     throw mismatch();
+}
+
+int64_t KitDecoder::wholeNumber() const {
+    if (const auto whole = value_->intValue()) {
+        return *whole;
+    }
+    const double value = number();
+    if (std::isfinite(value) && value == std::trunc(value) && value >= -0x1p63 && value < 0x1p63) {
+        return static_cast<int64_t>(value);
+    }
+    throw DecodingError::typeMismatch(codingPath_);
 }
 
 const std::string& KitDecoder::string() const {

@@ -14,6 +14,7 @@
 
 #include "base/JSONValue.h"
 #include "kit/DecodingError.h"
+#include "kit/MessageText.h"
 #include "kit/RawValues.h"
 
 namespace corvel {
@@ -39,6 +40,9 @@ class KitDecoder {
 
     double number() const;
     int64_t integer() const;
+    /// An integer, or a number with a whole value inside the signed 64-bit
+    /// range (1.0 and 1e0 are 1); anything else is a type mismatch.
+    int64_t wholeNumber() const;
     const std::string& string() const;
     bool boolean() const;
 
@@ -50,7 +54,7 @@ class KitDecoder {
             return *value;
         }
         throw corrupted("Cannot initialize " + std::string(RawValues<E>::typeName) +
-                        " from invalid String value " + text);
+                        " from invalid String value " + messageText(text));
     }
 
     /// The value as T: a number, a string, an enumeration or a record.

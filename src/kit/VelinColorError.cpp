@@ -1,11 +1,11 @@
 #include "kit/VelinColorError.h"
 
-#include "base/UnicodeText.h"
+#include "kit/MessageText.h"
 
 namespace corvel {
 
 VelinColorError::VelinColorError(std::string text)
-    : std::runtime_error("Invalid colour \"" + UnicodeText::characterPrefix(text, 32) +
+    : std::runtime_error("Invalid colour \"" + messageText(text, 32) +
                          "\": expected #RGB, #RRGGBB or #RRGGBBAA."),
       text_(std::move(text)) {}
 

@@ -1,7 +1,7 @@
 #include "kit/VelinPalette.h"
 
-#include "base/UnicodeText.h"
 #include "kit/KitDecoder.h"
+#include "kit/MessageText.h"
 
 namespace corvel {
 
@@ -52,7 +52,7 @@ VelinPalette VelinPalette::decode(const KitDecoder& json) {
         const KitDecoder member = json.member(key, value);
         const auto token = fromRawValue<VelinColorToken>(key);
         if (!token) {
-            throw member.corrupted("Unknown colour token \"" + UnicodeText::characterPrefix(key, 48) + "\".");
+            throw member.corrupted("Unknown colour token \"" + messageText(key, 48) + "\".");
         }
         palette.storage.insert_or_assign(*token, VelinRGBA::decode(member));
     }

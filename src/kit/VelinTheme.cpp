@@ -1,7 +1,5 @@
 #include "kit/VelinTheme.h"
 
-#include <cmath>
-
 #include "kit/KitDecoder.h"
 
 namespace corvel {
@@ -40,26 +38,9 @@ JSONValue VelinTheme::toJSON() const {
     });
 }
 
-namespace {
-
-/// An integer, or a fraction-free number within the 64-bit range (1.0 is 1).
-int64_t wholeNumber(const KitDecoder& json) {
-    const double value = json.number();
-    if (std::isfinite(value) && value == std::trunc(value) && value >= -0x1p63 && value < 0x1p63) {
-        try {
-            return json.integer();
-        } catch (const DecodingError&) {
-            return static_cast<int64_t>(value);
-        }
-    }
-    throw DecodingError::typeMismatch(json.codingPath());
-}
-
-} // namespace
-
 VelinTheme VelinTheme::decode(const KitDecoder& json) {
     const auto schema = json.ifPresent("schemaVersion");
-    const int64_t schemaVersion = schema ? wholeNumber(*schema) : 1;
+    const int64_t schemaVersion = schema ? schema->wholeNumber() : 1;
     std::string id = json.required("id").string();
     std::string name = json.required("name").string();
     VelinTheme theme(std::move(id), std::move(name));
