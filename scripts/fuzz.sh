@@ -44,6 +44,14 @@ dictionary() {
   esac
 }
 
+# Seeds kept elsewhere in the repository, read besides fuzz/corpus/<name>.
+extra_seeds() {
+  case "$1" in
+    source_scanner | source_transform) echo examples/registry/components ;;
+    theme_codec) echo examples/registry/themes ;;
+  esac
+}
+
 # Runs one program; its log goes to build/fuzz/logs/<name>.log.
 run() {
   local name="$1" dict
@@ -54,7 +62,9 @@ run() {
   if [[ -n "$dict" ]]; then options+=(-dict="$dict"); fi
   # Two texts to compare: room for the memory bound to show.
   if [[ "$name" == line_diff ]]; then options+=(-max_len=65536); fi
-  "$build/fuzz_$name" "${options[@]}" "$build/corpus/$name" "fuzz/corpus/$name" >"$build/logs/$name.log" 2>&1
+  # shellcheck disable=SC2046
+  "$build/fuzz_$name" "${options[@]}" "$build/corpus/$name" "fuzz/corpus/$name" $(extra_seeds "$name") \
+    >"$build/logs/$name.log" 2>&1
 }
 
 # One line per program: executions per second, coverage, run length.
