@@ -3,11 +3,11 @@
 // file is an extra key of small records, ignored by decoding but parsed and
 // walked for its depth.
 //
-// Encoding of the largest built-in theme belongs here too once the built-in
-// themes are in the kit.
+// Encoding: the largest built-in theme.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
@@ -58,5 +58,20 @@ void BM_DecodeLegacyFileAtLimit(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * VelinThemeCodec::maximumBytes);
 }
 BENCHMARK(BM_DecodeLegacyFileAtLimit);
+
+void BM_EncodeLargestBuiltInTheme(benchmark::State& state) {
+    const auto& themes = corvel::VelinTheme::builtIn();
+    const auto largest = std::ranges::max_element(
+        themes, {}, [](const corvel::VelinTheme& theme) { return VelinThemeCodec::encode(theme).size(); });
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        const std::string file = VelinThemeCodec::encode(*largest);
+        bytes += file.size();
+        benchmark::DoNotOptimize(file);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(bytes));
+    state.SetLabel(largest->id.rawValue);
+}
+BENCHMARK(BM_EncodeLargestBuiltInTheme);
 
 } // namespace

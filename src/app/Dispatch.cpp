@@ -2,20 +2,10 @@
 
 #include <map>
 
-#include "cli/CLIError.h"
 #include "commands/Commands.h"
 
 namespace corvel::Dispatch {
 namespace {
-
-// A command whose implementation has not landed yet: an honest failure, never
-// a pretended success.
-Command notBuilt(const std::string& word) {
-    return [word](const CommandContext&) -> CommandOutput {
-        throw CLIError("unavailable", "corvel " + word + " is not built yet.", std::nullopt, std::nullopt,
-                       ExitCode::failure);
-    };
-}
 
 const std::map<std::string, Command>& table() {
     static const std::map<std::string, Command> commands = {
@@ -27,10 +17,10 @@ const std::map<std::string, Command>& table() {
         {"remove", Commands::remove},
         {"diff", Commands::diff},
         {"verify", Commands::verify},
-        {"doctor", notBuilt("doctor")},
-        {"theme add", notBuilt("theme add")},
+        {"doctor", Commands::doctor},
+        {"theme add", Commands::themeAdd},
         {"theme list", [](const CommandContext& c) { return Commands::list(c, true); }},
-        {"export", notBuilt("export")},
+        {"export", Commands::export_},
     };
     return commands;
 }

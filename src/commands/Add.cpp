@@ -146,10 +146,7 @@ CommandOutput add(const CommandContext& context, bool update) {
         return CommandOutput(std::move(text), JSONValue(std::move(json)), ExitCode::success);
     }
 
-    FileTransaction transaction(project);
-    transaction.failAfterChanges = context.failAfterChanges;
-    transaction.cancellation = context.cancellation;
-    planner.apply(plan, std::move(transaction));
+    planner.apply(plan, CommandSteps::transaction(context));
 
     json["applied"] = true;
     text += incomingSection(plan) + "\nDone. corvel.lock.json updated.\n";

@@ -62,6 +62,13 @@ ProjectLock readLock(const CommandContext& context, const std::string& registry,
     }
 }
 
+FileTransaction transaction(const CommandContext& context) {
+    FileTransaction transaction(context.project);
+    transaction.failAfterChanges = context.failAfterChanges;
+    transaction.cancellation = context.cancellation;
+    return transaction;
+}
+
 std::string recoveryLine(int64_t count) {
     if (count < 1)
         return "";

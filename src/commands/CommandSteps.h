@@ -1,9 +1,9 @@
 #pragma once
 // The steps and text conventions the commands share: taking the project and
 // rolling back interrupted transactions, the configuration and the lock as the
-// looking commands tolerate them, reading the lock, the line about rolled-back
-// transactions, fixed-width columns, plural endings and the usage errors a
-// command raises itself.
+// looking commands tolerate them, reading the lock, the transaction of a
+// command, the line about rolled-back transactions, fixed-width columns,
+// plural endings and the usage errors a command raises itself.
 
 #include <cstdint>
 #include <string>
@@ -13,6 +13,7 @@
 #include "cli/CLIError.h"
 #include "cli/ProjectLock.h"
 #include "client/CommandContext.h"
+#include "install/FileTransaction.h"
 #include "install/ProjectDirectoryLock.h"
 
 namespace corvel::CommandSteps {
@@ -51,6 +52,10 @@ ProjectLock toleratedLock(const CommandContext& context, const std::string& regi
 /// "unsafe_path" (exit 7) for a directory and "unreadable" (exit 1) for a
 /// file, so that a command never writes a new lock over what it could not read.
 ProjectLock readLock(const CommandContext& context, const std::string& registry, UnreadableLock unreadable);
+
+/// The transaction of a command that changes the project: over the context's
+/// project, with its cancellation and its injected failure count.
+FileTransaction transaction(const CommandContext& context);
 
 /// "Recovered <n> interrupted operation(s): ..." with its line feed; empty for 0.
 std::string recoveryLine(int64_t count);

@@ -33,6 +33,14 @@ unsigned threadsFor(std::span<const Recorded> files) {
 
 } // namespace
 
+std::vector<Recorded> componentFiles(const ProjectLock& lock) {
+    std::vector<Recorded> recorded;
+    for (const LockedItem& item : lock.items)
+        for (const ManifestFile& file : item.files)
+            recorded.push_back({file.path, file.sha256, file.bytes});
+    return recorded;
+}
+
 Found check(const Project& project, const Recorded& file) {
     Found found;
     std::filesystem::path location = project.url(file.path);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cli/Project.h"
+#include "cli/ProjectLock.h"
 
 namespace corvel::InstalledFiles {
 
@@ -27,6 +28,10 @@ struct Found {
     /// Where the file is; empty when it is missing.
     std::filesystem::path location;
 };
+
+/// Every file of every locked component: components in lock order, each
+/// one's files in their order. The records refer into `lock`.
+std::vector<Recorded> componentFiles(const ProjectLock& lock);
 
 /// One recorded file looked at: nothing there is missing. Throws the errors
 /// of `Project::url` (an unsafe path, a symbolic link on the way), the

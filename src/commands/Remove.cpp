@@ -187,11 +187,8 @@ CommandOutput remove(const CommandContext& context) {
     // The lock goes last, even when nothing is deleted: the components always leave it.
     decisions.changes.push_back(
         FileChange::write(std::string(ProjectLock::fileName), RegistryJSON::encode(lock)));
-    FileTransaction transaction(project);
-    transaction.failAfterChanges = context.failAfterChanges;
-    transaction.cancellation = context.cancellation;
     // Empty folders left above the deleted files go with the transaction's clean-up.
-    transaction.apply(decisions.changes);
+    CommandSteps::transaction(context).apply(decisions.changes);
     return CommandOutput(std::move(text) + "\nDone.\n", json, ExitCode::success);
 }
 

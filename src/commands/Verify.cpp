@@ -32,10 +32,7 @@ CommandOutput verify(const CommandContext& context) {
     const ProjectConfig config = project.loadConfig();
     const ProjectLock lock = CommandSteps::readLock(context, config.registry, UnreadableLock::empty);
 
-    std::vector<InstalledFiles::Recorded> recorded;
-    for (const LockedItem& item : lock.items)
-        for (const ManifestFile& file : item.files)
-            recorded.push_back({file.path, file.sha256, file.bytes});
+    std::vector<InstalledFiles::Recorded> recorded = InstalledFiles::componentFiles(lock);
     for (const LockedTheme& theme : lock.themes)
         recorded.push_back({theme.path, theme.sha256, 0});
     const std::vector<InstalledFiles::Found> found = InstalledFiles::checkAll(project, recorded);

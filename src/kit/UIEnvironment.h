@@ -7,6 +7,7 @@
 
 #include "kit/UIAppearance.h"
 #include "kit/VelinAccessibilityOverrides.h"
+#include "kit/VelinTheme.h"
 
 namespace corvel::ui {
 
@@ -17,6 +18,8 @@ struct EnvironmentValues {
     bool accessibilityReduceTransparency = false;
     bool accessibilityReduceMotion = false;
     VelinAccessibilityOverrides velinAccessibilityOverrides = VelinAccessibilityOverrides::none();
+    /// The theme of the subtree: the built-in system theme where none was set.
+    VelinTheme velinTheme = VelinTheme::system();
 };
 
 /// A change to the environment of the subtree it is applied to.

@@ -5,7 +5,9 @@
 // migration and validation, is VelinThemeCodec's.
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "base/JSONValue.h"
 #include "kit/KitHash.h"
@@ -61,6 +63,28 @@ struct VelinTheme {
     /// absent; unknown keys ignored. Fields are read in field order, so the
     /// first failing field is the one reported.
     static VelinTheme decode(const KitDecoder& json);
+
+    // The built-in themes and the example themes, each built once, on first
+    // use, and kept for the life of the process.
+    static const VelinTheme& system();
+    static const VelinTheme& crystal();
+    static const VelinTheme& obsidian();
+    static const VelinTheme& aurora();
+    static const VelinTheme& emerald();
+    static const VelinTheme& solar();
+    static const VelinTheme& ocean();
+    static const VelinTheme& neon();
+    static const VelinTheme& exampleSenTa();
+    static const VelinTheme& exampleOrvale();
+    static const VelinTheme& exampleBelArco();
+    static const VelinTheme& exampleHalvorn();
+    static const VelinTheme& exampleKalde();
+    /// The eight built-in themes, `system` first and `neon` last.
+    static const std::vector<VelinTheme>& builtIn();
+    /// The five example themes, "example-sen-ta" first.
+    static const std::vector<VelinTheme>& examples();
+    /// The first built-in, then example, theme with this identifier.
+    static std::optional<VelinTheme> named(const VelinThemeID& id);
 
     friend bool operator==(const VelinTheme&, const VelinTheme&) = default;
     std::size_t hashValue() const {

@@ -1,5 +1,5 @@
-// The real binary killed at every rename and every unlink of an add, an update
-// and a remove: whatever the moment, the next mutating command leaves the project
+// The real binary killed at every rename and every unlink of an add, an update,
+// a remove, a theme add and an export: whatever the moment, the next mutating command leaves the project
 // exactly as it was before or exactly as the finished command would have.
 
 #include <gtest/gtest.h>
@@ -129,6 +129,42 @@ TEST(BinaryCrash, EveryRenameAndUnlinkOfAnAddAndAnUpdate) {
     EXPECT_NE(afterUpdate.count(test::kit("Button/Style.swift.orig")), 0u);
     EXPECT_GT(sweep(f, installed, update, "CORVEL_CRASH_RENAME", beforeUpdate, afterUpdate), 10);
     EXPECT_GT(sweep(f, installed, update, "CORVEL_CRASH_UNLINK", beforeUpdate, afterUpdate), 1);
+}
+
+TEST(BinaryCrash, EveryRenameAndUnlinkOfAThemeAddAndAnExport) {
+    test::CommandFixture f;
+    const fs::path initialised = initialisedCopy(f);
+    f.publishThemes("1.0.0",
+                    {test::theme("ocean", "Ocean", "Deep blue."), test::theme("my-brand", "My Brand", "")});
+
+    // ocean installed and edited, then a newer release: --overwrite saves the edit as .orig.
+    replaceProject(f, initialised);
+    ASSERT_EQ(f.run({"theme", "add", "ocean"}).exitCode, 0);
+    f.publishThemes("1.1.0", {test::theme("ocean", "Ocean", "Deeper blue.")});
+    f.write(test::themePath("ocean"), "mine\n");
+    const fs::path edited = f.temp / "edited";
+    fs::copy(f.project, edited, fs::copy_options::recursive);
+    const std::vector<std::string> themeAdd = {"theme", "add", "ocean", "my-brand", "--overwrite"};
+    const Snapshot beforeAdd = test::snapshot(edited);
+    const Snapshot afterAdd = finished(f, edited, themeAdd);
+    EXPECT_EQ(afterAdd.at(test::themePath("ocean") + ".orig"), "mine\n");
+    EXPECT_GT(sweep(f, edited, themeAdd, "CORVEL_CRASH_RENAME", beforeAdd, afterAdd), 5);
+    EXPECT_GT(sweep(f, edited, themeAdd, "CORVEL_CRASH_UNLINK", beforeAdd, afterAdd), 1);
+
+    // Both themes exported, one output file already there and replaced.
+    const fs::path installed = f.temp / "installed";
+    fs::remove_all(installed);
+    fs::copy(edited, installed, fs::copy_options::recursive);
+    replaceProject(f, installed);
+    ASSERT_EQ(f.run(themeAdd).exitCode, 0);
+    f.write("Sources/App/VelinKit/CustomThemes/VelinTheme+MyBrand.swift", "// mine\n");
+    fs::remove_all(installed);
+    fs::copy(f.project, installed, fs::copy_options::recursive);
+    const std::vector<std::string> exportSwift = {"export", "--format", "swift", "--overwrite"};
+    const Snapshot beforeExport = test::snapshot(installed);
+    const Snapshot afterExport = finished(f, installed, exportSwift);
+    EXPECT_GT(sweep(f, installed, exportSwift, "CORVEL_CRASH_RENAME", beforeExport, afterExport), 3);
+    EXPECT_GT(sweep(f, installed, exportSwift, "CORVEL_CRASH_UNLINK", beforeExport, afterExport), 1);
 }
 
 // Kills `arguments` at its 1st, 2nd, … rename; whenever the commit had begun,

@@ -1,5 +1,6 @@
 // The real binary against a registry on the network: interrupted by a signal
-// while its fetch stalls, and installing from the local HTTPS test server.
+// while its fetch stalls, and installing from and checking the local HTTPS
+// test server.
 
 #include <gtest/gtest.h>
 
@@ -104,36 +105,58 @@ TEST(BinaryNetwork, SigintAndSigtermDuringAStalledFetchChangeNothing) {
     }
 }
 
+const fs::path kSystemBundle = "/etc/ssl/certs/ca-certificates.crt";
+
 // In the child: a mount namespace of its own where the system's CA bundle is
 // `bundle`. False when the system does not allow it.
 bool trustBundle(const std::string& bundle) {
     return ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
-           ::mount(bundle.c_str(), "/etc/ssl/certs/ca-certificates.crt", nullptr, MS_BIND, nullptr) == 0;
+           ::mount(bundle.c_str(), kSystemBundle.c_str(), nullptr, MS_BIND, nullptr) == 0;
 }
 
-TEST(BinaryNetwork, InstallsFromAnHttpsRegistryThenOfflineFromTheCache) {
-    const fs::path systemBundle = "/etc/ssl/certs/ca-certificates.crt";
-    if (!fs::is_regular_file(systemBundle))
-        GTEST_SKIP() << "no system CA bundle";
-    test::CommandFixture f;
-    const std::string key = RegistrySignature::generatePrivateKey();
+// The registry of `f` with two components, its index signed with `key`.
+fs::path publishSigned(const test::CommandFixture& f, const std::string& key) {
     f.publish("1.0.0",
               {test::component("velin-core", {{"Core/Tokens.swift", "let a = 1\n"}}),
                test::component("velin-button", {{"Button/Button.swift", "struct B {}\n"}}, {"velin-core"})},
               key);
-    test::HttpsTestServer server(f.registry);
-    const std::string bundle = (f.temp / "bundle.crt").string();
-    test::writeFile(bundle, test::readFile(systemBundle) + "\n" + test::readFile(server.caFile()));
+    return f.registry;
+}
 
-    ASSERT_EQ(
-        f.run({"init", "--registry", server.baseURL(), "--public-key", RegistrySignature::publicKey(key)})
-            .exitCode,
-        0);
+// A project initialised with the address and key of a signed registry served
+// by the local HTTPS test server, and a CA bundle that trusts the server.
+struct HttpsProject {
+    HttpsProject() {
+        test::writeFile(bundle, test::readFile(kSystemBundle) + "\n" + test::readFile(server.caFile()));
+        EXPECT_EQ(
+            f.run({"init", "--registry", server.baseURL(), "--public-key", RegistrySignature::publicKey(key)})
+                .exitCode,
+            0);
+    }
+
+    /// The binary run in the project, in a mount namespace where the
+    /// system's CA bundle trusts the server; exit 99 when there is none.
+    test::ProcessResult runTrusting(const std::vector<std::string>& arguments) const {
+        test::ChildProcess child(CORVEL_BINARY, arguments, f.project, environment(f), f.temp.path(),
+                                 [this] { return trustBundle(bundle); });
+        return child.wait();
+    }
+
+    test::CommandFixture f;
+    std::string key = RegistrySignature::generatePrivateKey();
+    test::HttpsTestServer server{publishSigned(f, key)};
+    std::string bundle = (f.temp / "bundle.crt").string();
+};
+
+TEST(BinaryNetwork, InstallsFromAnHttpsRegistryThenOfflineFromTheCache) {
+    if (!fs::is_regular_file(kSystemBundle))
+        GTEST_SKIP() << "no system CA bundle";
+    const HttpsProject h;
+    const test::CommandFixture& f = h.f;
+    const test::HttpsTestServer& server = h.server;
     fs::copy(f.project, f.temp / "second", fs::copy_options::recursive);
 
-    test::ChildProcess child(CORVEL_BINARY, {"add", "velin-button"}, f.project, environment(f), f.temp.path(),
-                             [&bundle] { return trustBundle(bundle); });
-    const test::ProcessResult online = child.wait();
+    const test::ProcessResult online = h.runTrusting({"add", "velin-button"});
     if (online.exitCode == 99)
         GTEST_SKIP() << "no private mount namespace here";
     EXPECT_EQ(online.exitCode, 0) << online.standardError;
@@ -153,6 +176,72 @@ TEST(BinaryNetwork, InstallsFromAnHttpsRegistryThenOfflineFromTheCache) {
     EXPECT_EQ(offline.standardOutput, online.standardOutput);
     EXPECT_EQ(test::snapshot(f.temp / "second"), test::snapshot(f.project));
     EXPECT_TRUE(server.requests().empty());
+}
+
+// Doctor's rows as the binary prints them once the configuration has loaded:
+// nothing installed yet, then the registry rows given.
+std::string doctorReport(const fs::path& project, const std::string& registryMark,
+                         const std::string& registryDetail, const std::string& tail,
+                         const std::string& verdict) {
+    return "\u2713 project                  swiftPackage at " + fs::canonical(project).string() +
+           "\n"
+           "\u2713 interrupted operations   none\n"
+           "\u2713 configuration            corvel.json: sources in Sources/App/VelinKit, themes in "
+           "Sources/App/VelinKit/CustomThemes\n"
+           "\u2713 installed files          0 components; 0 file(s) modified locally; 0 missing\n" +
+           registryMark + " registry                 " + registryDetail + "\n" + tail + "\n" + verdict + "\n";
+}
+
+TEST(BinaryNetwork, AnInterruptedDoctorReportsItInItsRegistryRow) {
+    test::CommandFixture f;
+    SilentListener listener;
+    const std::string address = "https://127.0.0.1:" + std::to_string(listener.port());
+    ASSERT_EQ(f.run({"init", "--registry", address}).exitCode, 0);
+    const auto before = test::snapshot(f.project);
+
+    test::ChildProcess child(CORVEL_BINARY, {"doctor"}, f.project, environment(f), f.temp.path());
+    ASSERT_TRUE(listener.waitForConnection());
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    child.signal(SIGINT);
+    const test::ProcessResult result = child.wait();
+    EXPECT_EQ(result.exitCode, 1);
+    EXPECT_EQ(result.standardOutput, doctorReport(f.project, "\u2717", "Interrupted. No change was kept.", "",
+                                                  "Problems were found."));
+    EXPECT_EQ(result.standardError, "");
+    EXPECT_EQ(test::snapshot(f.project), before);
+}
+
+TEST(BinaryNetwork, DoctorChecksAnHttpsRegistryThenItsCache) {
+    if (!fs::is_regular_file(kSystemBundle))
+        GTEST_SKIP() << "no system CA bundle";
+    const HttpsProject h;
+    const test::CommandFixture& f = h.f;
+    const test::HttpsTestServer& server = h.server;
+    const auto before = test::snapshot(f.project);
+    const std::string authenticated =
+        "\u2713 authenticity             the index signature matches the configured public key\n";
+
+    const test::ProcessResult online = h.runTrusting({"doctor"});
+    if (online.exitCode == 99)
+        GTEST_SKIP() << "no private mount namespace here";
+    EXPECT_EQ(online.exitCode, 0) << online.standardError;
+    EXPECT_EQ(online.standardOutput,
+              doctorReport(f.project, "\u2713", server.baseURL() + ": 2 items, 0 themes", authenticated,
+                           "No blocking problem."));
+    EXPECT_EQ(online.standardError, "");
+    EXPECT_EQ(server.requestsFor("/registry.json").size(), 1u);
+    EXPECT_EQ(server.requestsFor("/registry.json.sig").size(), 1u);
+
+    // The fetch filled the cache: offline, the same checks pass without a request.
+    server.clearLog();
+    const test::ProcessResult offline =
+        test::runBinary({"doctor", "--offline"}, f.project, environment(f), f.temp.path());
+    EXPECT_EQ(offline.exitCode, 0) << offline.standardError;
+    EXPECT_EQ(offline.standardOutput,
+              doctorReport(f.project, "\u2713", server.baseURL() + ": 2 items, 0 themes (from cache)",
+                           authenticated, "No blocking problem."));
+    EXPECT_TRUE(server.requests().empty());
+    EXPECT_EQ(test::snapshot(f.project), before);
 }
 
 } // namespace

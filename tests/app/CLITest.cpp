@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "app/Dispatch.h"
 #include "app/Rendering.h"
 #include "cli/ArgumentParser.h"
 #include "support/TestSupport.h"
@@ -13,11 +14,14 @@ namespace {
 
 using test::TempDir;
 
-std::string generalHelp() { return ArgumentParser::helpText(); }
+std::string generalHelp() {
+    return ArgumentParser::helpText();
+}
 
 std::string jsonError(const std::string& code, const std::string& message, const std::string& hint) {
-    return "{\n  \"error\" : {\n    \"code\" : \"" + code + "\",\n    \"details\" : null,\n    \"hint\" : " + hint +
-           ",\n    \"message\" : \"" + message + "\"\n  },\n  \"ok\" : false\n}\n";
+    return "{\n  \"error\" : {\n    \"code\" : \"" + code +
+           "\",\n    \"details\" : null,\n    \"hint\" : " + hint + ",\n    \"message\" : \"" + message +
+           "\"\n  },\n  \"ok\" : false\n}\n";
 }
 
 const std::string kHelpHint = "Run `corvel --help`.";
@@ -42,8 +46,9 @@ TEST(CLI, AnswersHelpVersionAndUsageErrorsWithExactBytes) {
         {{"--version"}, {0, "corvel 1.0.0\n", ""}},
         {{"--help", "--version"}, {0, "corvel 1.0.0\n", ""}},
         {{"--version", "--json"},
-         {0, "{\n  \"command\" : \"version\",\n  \"ok\" : true,\n  \"result\" : {\n    \"schemaVersion\" : 1,\n"
-             "    \"version\" : \"1.0.0\"\n  }\n}\n",
+         {0,
+          "{\n  \"command\" : \"version\",\n  \"ok\" : true,\n  \"result\" : {\n    \"schemaVersion\" : 1,\n"
+          "    \"version\" : \"1.0.0\"\n  }\n}\n",
           ""}},
         // --version after a command without that value option is the ignored flag.
         {{"list", "--version", "--registry", "empty"}, {6, "", noIndex}},
@@ -58,7 +63,8 @@ TEST(CLI, AnswersHelpVersionAndUsageErrorsWithExactBytes) {
         {{"--cwd", "no\x01where", "list", "--json"},
          {2, jsonError("usage", "--cwd \\\"nowhere\\\" is not a directory.", "\"" + kHelpHint + "\""), ""}},
         {{"--cwd", ".", "list", "--registry", "empty"}, {6, "", noIndex}},
-        {{"--bogus", "--json"}, {2, jsonError("usage", "Unknown option --bogus.", "\"" + kHelpHint + "\""), ""}},
+        {{"--bogus", "--json"},
+         {2, jsonError("usage", "Unknown option --bogus.", "\"" + kHelpHint + "\""), ""}},
         // "--json" as the value of another option still selects JSON mode.
         {{"--registry", "--json", "list"},
          {6, jsonError("registry_not_found", "The registry directory \\\"--json\\\" does not exist.", "null"),
@@ -67,7 +73,8 @@ TEST(CLI, AnswersHelpVersionAndUsageErrorsWithExactBytes) {
     };
     for (const auto& c : cases) {
         std::string line;
-        for (const auto& a : c.arguments) line += a + " ";
+        for (const auto& a : c.arguments)
+            line += a + " ";
         SCOPED_TRACE(line);
         const CLIOutcome outcome = CLI::run(c.arguments, dir.path(), {});
         EXPECT_EQ(outcome.exitCode, c.expected.exitCode);
@@ -88,26 +95,16 @@ TEST(CLI, JsonHelpCarriesTheGeneralHelpText) {
     EXPECT_EQ(outcome.standardOutput, CLI::encode(expected));
 }
 
-TEST(CLI, EveryCommandWithoutItsImplementationFailsHonestly) {
-    TempDir dir;
-    const std::vector<std::vector<std::string>> lines = {
-        // Commands that reach the registry (list, theme list, info) are left
-        // out: in an empty directory they would ask the public one.
-        {"init"},   {"add", "a"},          {"update"}, {"remove", "a"}, {"diff"}, {"verify"},
-        {"doctor"}, {"theme", "add", "a"}, {"export"},
-    };
-    for (const auto& line : lines) {
-        const std::string word = line.size() > 1 && line[0] == "theme" ? "theme " + line[1] : line[0];
-        const CLIOutcome outcome = CLI::run(line, dir.path(), {});
-        if (outcome.standardError.find("not built yet") == std::string::npos) continue; // built since
-        EXPECT_EQ(outcome.exitCode, 1) << word;
-        EXPECT_EQ(outcome.standardError, "error: corvel " + word + " is not built yet.\n");
-    }
+TEST(CLI, EveryCommandOfTheTableIsDispatched) {
+    for (const CommandSpec& command : ArgumentParser::commands())
+        EXPECT_TRUE(Dispatch::find(command.name)) << command.name;
+    EXPECT_EQ(ArgumentParser::commands().size(), 12u);
 }
 
 TEST(Rendering, TextFailurePutsDetailsBetweenMessageAndHint) {
     const auto render = [](std::optional<std::string> hint, std::optional<std::string> details) {
-        return CLI::failure(CLIError("c", "Broken.", std::move(hint), std::move(details), ExitCode::conflict), false);
+        return CLI::failure(CLIError("c", "Broken.", std::move(hint), std::move(details), ExitCode::conflict),
+                            false);
     };
     EXPECT_EQ(render("b", "a"), (CLIOutcome{3, "", "error: Broken.\n\na\nhint: b\n"}));
     EXPECT_EQ(render("b", ""), (CLIOutcome{3, "", "error: Broken.\nhint: b\n"}));
@@ -118,10 +115,15 @@ TEST(Rendering, TextFailurePutsDetailsBetweenMessageAndHint) {
 TEST(Rendering, TextReportsAreValidUTF8) {
     // A path taken from the disk may carry bytes that are not UTF-8; what is
     // printed is text, with each ill-formed sequence replaced.
-    EXPECT_EQ(CLI::failure(CLIError("c", "No corvel.json in /p/a\xff" "b.", "h\xc3", "d\xe2\x80", ExitCode::notFound),
+    EXPECT_EQ(CLI::failure(CLIError("c",
+                                    "No corvel.json in /p/a\xff"
+                                    "b.",
+                                    "h\xc3", "d\xe2\x80", ExitCode::notFound),
                            false),
               (CLIOutcome{6, "", "error: No corvel.json in /p/a\uFFFDb.\n\nd\uFFFD\nhint: h\uFFFD\n"}));
-    const CommandOutput output("sources: a\xff" "b\n", JSONValue::object({}), ExitCode::success);
+    const CommandOutput output("sources: a\xff"
+                               "b\n",
+                               JSONValue::object({}), ExitCode::success);
     EXPECT_EQ(CLI::success(output, "init", false), (CLIOutcome{0, "sources: a\uFFFDb\n", ""}));
 }
 
@@ -130,19 +132,21 @@ TEST(Rendering, JsonFailureKeepsAbsentMembersAsNullAndEmptyDetailsAsText) {
         CLI::failure(CLIError("c", "a/b \u2014 \"q\"", std::nullopt, "", ExitCode::integrity), true);
     EXPECT_EQ(outcome.exitCode, 4);
     EXPECT_EQ(outcome.standardError, "");
-    EXPECT_EQ(outcome.standardOutput, "{\n  \"error\" : {\n    \"code\" : \"c\",\n    \"details\" : \"\",\n"
-                                      "    \"hint\" : null,\n    \"message\" : \"a/b \u2014 \\\"q\\\"\"\n  },\n"
-                                      "  \"ok\" : false\n}\n");
+    EXPECT_EQ(outcome.standardOutput,
+              "{\n  \"error\" : {\n    \"code\" : \"c\",\n    \"details\" : \"\",\n"
+              "    \"hint\" : null,\n    \"message\" : \"a/b \u2014 \\\"q\\\"\"\n  },\n"
+              "  \"ok\" : false\n}\n");
 }
 
 TEST(Rendering, ResultWithAFailingExitCodeIsStillAResult) {
     const CommandOutput output("2 files missing\n", JSONValue::object({{"missing", 2}}), ExitCode::integrity);
     EXPECT_EQ(CLI::success(output, "verify", false), (CLIOutcome{4, "2 files missing\n", ""}));
     EXPECT_EQ(CLI::success(output, "verify", true),
-              (CLIOutcome{4,
-                          "{\n  \"command\" : \"verify\",\n  \"ok\" : false,\n  \"result\" : {\n    \"missing\" : 2\n"
-                          "  }\n}\n",
-                          ""}));
+              (CLIOutcome{
+                  4,
+                  "{\n  \"command\" : \"verify\",\n  \"ok\" : false,\n  \"result\" : {\n    \"missing\" : 2\n"
+                  "  }\n}\n",
+                  ""}));
 }
 
 TEST(Rendering, UnwritableValueFallsBackToTheFixedObject) {

@@ -18,6 +18,15 @@ RegistryItemSource component(const std::string& id, std::vector<RegistryItemSour
                               {"Changed."});
 }
 
+std::string themeFile(const std::string& id, const std::string& name, const std::string& summary) {
+    return "{\n  \"id\" : \"" + id + "\",\n  \"name\" : \"" + name +
+           "\",\n  \"schemaVersion\" : 1,\n  \"summary\" : \"" + summary + "\"\n}\n";
+}
+
+RegistryThemeSource theme(const std::string& id, const std::string& name, const std::string& summary) {
+    return RegistryThemeSource(id, name, "The " + id + " theme.", themeFile(id, name, summary));
+}
+
 std::map<std::string, std::string> snapshot(const fs::path& directory) {
     std::map<std::string, std::string> entries;
     for (auto it = fs::recursive_directory_iterator(directory); it != fs::recursive_directory_iterator();
@@ -38,11 +47,24 @@ CommandFixture::CommandFixture() : registry(temp / "registry"), project(temp / "
     writeFile(project / "Package.swift", "// swift-tools-version:5.9\n");
 }
 
+namespace {
+
+// One release of the test registry at `root`.
+RegistryBuilder release(const fs::path& root, const std::string& version) {
+    return RegistryBuilder(root, "Example", "https://example.invalid", "MIT", version, "2026-01-15", {"iOS"},
+                           {{"iOS", "26.0"}}, false);
+}
+
+} // namespace
+
 void CommandFixture::publish(const std::string& version, const std::vector<RegistryItemSource>& items,
                              const std::optional<std::string>& signingKey) const {
-    RegistryBuilder(registry, "Example", "https://example.invalid", "MIT", version, "2026-01-15", {"iOS"},
-                    {{"iOS", "26.0"}}, false)
-        .build(items, {}, signingKey);
+    release(registry, version).build(items, {}, signingKey);
+}
+
+void CommandFixture::publishThemes(const std::string& version,
+                                   const std::vector<RegistryThemeSource>& themes) const {
+    release(registry, version).build({}, themes, std::nullopt);
 }
 
 CLIOutcome CommandFixture::run(const std::vector<std::string>& arguments,
@@ -62,6 +84,17 @@ std::string CommandFixture::read(const std::string& path) const {
 
 void CommandFixture::write(const std::string& path, const std::string& bytes) const {
     writeFile(project / path, bytes);
+}
+
+std::string themePath(const std::string& id) {
+    return "Sources/App/VelinKit/CustomThemes/" + id + ".json";
+}
+
+ThemeFixture::ThemeFixture() {
+    publish("1.0.0", {component("velin-foundation", {{"Core/Tokens.swift", "let a = 1\n"}}),
+                      component("velin-card", {{"Card/Card.swift", "struct C {}\n"}})});
+    publishThemes("1.0.0", {theme("ocean", "Ocean", "Deep blue."), theme("my-brand", "My Brand", "Ours.")});
+    EXPECT_EQ(run({"init", "--registry", "../registry"}).exitCode, 0);
 }
 
 CLIOutcome sweepInjectedFailures(const CommandFixture& f, const std::vector<std::string>& arguments) {

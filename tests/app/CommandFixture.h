@@ -12,6 +12,7 @@
 
 #include "app/CLI.h"
 #include "registry/RegistryItemSource.h"
+#include "registry/RegistryThemeSource.h"
 #include "support/TestSupport.h"
 
 namespace corvel::test {
@@ -19,6 +20,12 @@ namespace corvel::test {
 /// A component whose files are given relative to the sources folder.
 RegistryItemSource component(const std::string& id, std::vector<RegistryItemSource::File> files,
                              std::vector<std::string> dependencies = {});
+
+/// A theme file: the identifier, the name and the summary, the other keys left to their defaults.
+std::string themeFile(const std::string& id, const std::string& name, const std::string& summary);
+
+/// A theme to publish whose file is `themeFile(id, name, summary)`.
+RegistryThemeSource theme(const std::string& id, const std::string& name, const std::string& summary);
 
 /// Every regular file and symbolic link under a directory, by relative path,
 /// with its bytes (a link: "-> target"). Directories are left out: a
@@ -36,6 +43,8 @@ struct CommandFixture {
     /// `signingKey` when given.
     void publish(const std::string& version, const std::vector<RegistryItemSource>& items,
                  const std::optional<std::string>& signingKey = std::nullopt) const;
+    /// Publishes one release of the themes at `version`; the components stay as they are.
+    void publishThemes(const std::string& version, const std::vector<RegistryThemeSource>& themes) const;
 
     /// corvel with these arguments in the project.
     CLIOutcome run(const std::vector<std::string>& arguments,
@@ -48,6 +57,19 @@ struct CommandFixture {
     /// A file of the project, by project path.
     std::string read(const std::string& path) const;
     void write(const std::string& path, const std::string& bytes) const;
+};
+
+/// The project path of an installed theme file, in the themes folder init chooses.
+std::string themePath(const std::string& id);
+
+/// The components velin-foundation and velin-card and the themes ocean and
+/// my-brand published at 1.0.0, and the project initialised against them.
+struct ThemeFixture : CommandFixture {
+    ThemeFixture();
+
+    /// The published theme files.
+    const std::string ocean = themeFile("ocean", "Ocean", "Deep blue.");
+    const std::string brand = themeFile("my-brand", "My Brand", "Ours.");
 };
 
 /// Runs `arguments` with an injected failure after 0, 1, 2, … committed

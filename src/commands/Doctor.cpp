@@ -1,0 +1,180 @@
+// doctor: a fixed series of checks of the project, one line each, and a
+// verdict. It changes nothing and never fails: whatever goes wrong inside a
+// check, an interruption of the index fetch included, becomes that check's
+// row, and the later checks still run.
+
+#include <algorithm>
+#include <cstdint>
+#include <exception>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "cli/CLIError.h"
+#include "cli/ProjectDetection.h"
+#include "commands/CommandSteps.h"
+#include "commands/Commands.h"
+#include "commands/InstalledFiles.h"
+#include "install/FileTransaction.h"
+#include "registry/StoredFile.h"
+#include "registry/UnicodeText.h"
+
+namespace corvel::Commands {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Check {
+    std::string name;
+    std::string status; // "ok", "warning" or "error"
+    std::string detail;
+};
+using Checks = std::vector<Check>;
+
+/// The component whose presence means the kit's localised strings must ship with the target.
+constexpr std::string_view kitFoundation = "velin-foundation";
+/// Package.swift is read whole to be searched; a larger one reads as empty text.
+constexpr int64_t packageManifestLimit = 1'048'576;
+
+/// The rows of `work`, or, when it throws anything at all, one "error" row
+/// named `failedName` with the message of the wrapped error.
+void run(Checks& checks, std::string_view failedName, const std::function<Checks()>& work) {
+    Checks rows;
+    try {
+        rows = work();
+    } catch (...) {
+        rows = {{std::string(failedName), "error", CLIError::wrap(std::current_exception()).message}};
+    }
+    std::move(rows.begin(), rows.end(), std::back_inserter(checks));
+}
+
+Check interruptedOperations(const Project& project) {
+    // Counted only: rolling them back is the work of the next command that changes the project.
+    std::error_code error;
+    int64_t count = 0;
+    for (fs::directory_iterator it(project.root() / FileTransaction::stagingDirectoryName, error), end;
+         !error && it != end; it.increment(error))
+        ++count;
+    if (error || count == 0)
+        return {"interrupted operations", "ok", "none"};
+    return {"interrupted operations", "warning",
+            std::to_string(count) + " found; the next add, update or remove rolls them back"};
+}
+
+Check resources(const Project& project) {
+    // Absent, unreadable, too large or not UTF-8: empty text, so the warning.
+    std::string text;
+    std::optional<std::string> bytes =
+        StoredFile::readIfReadable(project.root() / "Package.swift", packageManifestLimit);
+    if (bytes && static_cast<int64_t>(bytes->size()) <= packageManifestLimit && UnicodeText::isValid(*bytes))
+        text = std::move(*bytes);
+    if (text.find("Resources\")") != std::string::npos)
+        return {"resources", "ok", "the target declares VelinKit's resources"};
+    return {"resources", "warning",
+            "Package.swift does not seem to declare `.process(\"VelinKit/Core/Resources\")`; VelinKit's "
+            "localised "
+            "strings would be missing"};
+}
+
+/// "installed files" and, for a package with the kit's foundation installed, "resources".
+Checks installedFiles(const CommandContext& context, const ProjectConfig& config,
+                      ProjectDetection::Kind kind) {
+    const ProjectLock lock = CommandSteps::readLock(context, config.registry, UnreadableLock::empty);
+    const std::vector<InstalledFiles::Recorded> recorded = InstalledFiles::componentFiles(lock);
+    int64_t modified = 0;
+    int64_t missing = 0;
+    for (const InstalledFiles::Found& found : InstalledFiles::checkAll(context.project, recorded)) {
+        modified += found.state == InstalledFiles::Found::State::modified;
+        missing += found.state == InstalledFiles::Found::State::missing;
+    }
+    Checks rows{{"installed files", missing > 0 ? "error" : "ok",
+                 std::to_string(lock.items.size()) + " components; " + std::to_string(modified) +
+                     " file(s) modified locally; " + std::to_string(missing) + " missing"}};
+    if (kind == ProjectDetection::Kind::swiftPackage && lock.item(kitFoundation) != nullptr)
+        rows.push_back(resources(context.project));
+    return rows;
+}
+
+/// "registry" and, once the index was read, "authenticity". A network failure
+/// (offline, or a file missing from the offline cache) is a warning.
+Checks registry(const CommandContext& context, const ProjectConfig& config) {
+    try {
+        const RegistryClient client = context.client(config.registry, config.publicKey);
+        const RegistryIndex index = client.index();
+        std::string detail = client.identity() + ": " + std::to_string(index.items.size()) + " items, " +
+                             std::to_string(index.themes.size()) + " themes";
+        if (context.arguments.flag("offline"))
+            detail += " (from cache)";
+        Check authenticity =
+            client.isAuthenticated()
+                ? Check{"authenticity", "ok", "the index signature matches the configured public key"}
+                : Check{"authenticity", "warning",
+                        "no public key configured: files are checksummed, the index is not authenticated"};
+        return {{"registry", "ok", std::move(detail)}, std::move(authenticity)};
+    } catch (...) {
+        // An interruption arrives here too, as "interrupted": reported, never passed on.
+        CLIError error = CLIError::wrap(std::current_exception());
+        return {{"registry", error.exitCode == ExitCode::network ? "warning" : "error",
+                 std::move(error.message)}};
+    }
+}
+
+const char* mark(const std::string& status) {
+    if (status == "ok")
+        return "\u2713";
+    if (status == "warning")
+        return "!";
+    if (status == "error")
+        return "\u2717";
+    return "?";
+}
+
+} // namespace
+
+CommandOutput doctor(const CommandContext& context) {
+    const Project& project = context.project;
+    Checks checks;
+
+    ProjectDetection::Kind kind = ProjectDetection::Kind::unknown;
+    run(checks, "project", [&]() -> Checks {
+        kind = ProjectDetection::detect(project.root()).kind;
+        return {{"project", kind == ProjectDetection::Kind::unknown ? "warning" : "ok",
+                 ProjectDetection::rawValue(kind) + " at " + project.root().string()}};
+    });
+    run(checks, "interrupted operations", [&]() -> Checks { return {interruptedOperations(project)}; });
+
+    std::optional<ProjectConfig> config;
+    try {
+        config = project.loadConfig();
+        checks.push_back(
+            {"configuration", "ok",
+             "corvel.json: sources in " + config->sourcesPath + ", themes in " + config->themesPath});
+    } catch (...) {
+        CLIError error = CLIError::wrap(std::current_exception());
+        checks.push_back({"configuration", error.code == "not_initialized" ? "warning" : "error",
+                          std::move(error.message)});
+    }
+    if (config) {
+        run(checks, "lock file", [&] { return installedFiles(context, *config, kind); });
+        run(checks, "registry", [&] { return registry(context, *config); });
+    }
+
+    const bool failed =
+        std::any_of(checks.begin(), checks.end(), [](const Check& check) { return check.status == "error"; });
+    std::string text;
+    JSONValue::Array rows;
+    for (const Check& check : checks) {
+        text += std::string(mark(check.status)) + " " + CommandSteps::padOrCut(check.name, 24) + " " +
+                check.detail + "\n";
+        rows.push_back(
+            JSONValue::object({{"name", check.name}, {"status", check.status}, {"detail", check.detail}}));
+    }
+    text += failed ? "\nProblems were found.\n" : "\nNo blocking problem.\n";
+    return CommandOutput(std::move(text), JSONValue::object({{"checks", JSONValue(std::move(rows))}}),
+                         failed ? ExitCode::failure : ExitCode::success);
+}
+
+} // namespace corvel::Commands
