@@ -11,6 +11,7 @@ packages=(
   libpcre2-dev
   libgtest-dev libgmock-dev googletest
   libbenchmark-dev
+  clang-14 libclang-rt-14-dev clang-format-14
   python3
 )
 
