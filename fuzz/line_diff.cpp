@@ -8,7 +8,7 @@
 
 #include "FuzzSupport.h"
 #include "registry/LineDiff.h"
-#include "registry/UnicodeText.h"
+#include "base/UnicodeText.h"
 
 namespace {
 

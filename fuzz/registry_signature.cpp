@@ -7,7 +7,7 @@
 #include "FuzzSupport.h"
 #include "registry/Base64.h"
 #include "registry/RegistrySignature.h"
-#include "registry/UnicodeText.h"
+#include "base/UnicodeText.h"
 
 namespace {
 

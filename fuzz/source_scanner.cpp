@@ -4,7 +4,7 @@
 
 #include "FuzzSupport.h"
 #include "registry/SwiftSourceScanner.h"
-#include "registry/UnicodeText.h"
+#include "base/UnicodeText.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace corvel;

@@ -15,8 +15,8 @@
 #include "app/CLI.h"
 #include "app/Rendering.h"
 #include "app/SignalCancellation.h"
-#include "registry/FileDescriptor.h"
-#include "registry/UnicodeText.h"
+#include "base/FileDescriptor.h"
+#include "base/UnicodeText.h"
 
 extern char** environ;
 

@@ -1,7 +1,7 @@
 #include "app/Rendering.h"
 
 #include "registry/RegistryJSON.h"
-#include "registry/UnicodeText.h"
+#include "base/UnicodeText.h"
 
 namespace corvel::CLI {
 

@@ -11,7 +11,7 @@
 #include "base/FileDescriptor.h"
 #include "cli/ProjectConfig.h"
 #include "cli/ProjectLock.h"
-#include "registry/JSONValue.h"
+#include "base/JSONValue.h"
 
 namespace corvel {
 

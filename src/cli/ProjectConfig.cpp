@@ -2,7 +2,7 @@
 
 #include "cli/CLIError.h"
 #include "cli/Project.h"
-#include "registry/AtomicFile.h"
+#include "base/AtomicFile.h"
 #include "registry/RegistryJSON.h"
 #include "registry/RegistryPath.h"
 #include "registry/StoredFile.h"

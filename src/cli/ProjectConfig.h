@@ -7,7 +7,7 @@
 #include <string>
 
 #include "registry/JSONDecoder.h"
-#include "registry/JSONValue.h"
+#include "base/JSONValue.h"
 
 namespace corvel {
 

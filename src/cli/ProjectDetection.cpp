@@ -4,10 +4,10 @@
 #include <dirent.h>
 
 #include "registry/FileKind.h"
-#include "registry/Joined.h"
+#include "base/Joined.h"
 #include "registry/RegistryError.h"
 #include "registry/RegistryPath.h"
-#include "registry/UnicodeText.h"
+#include "base/UnicodeText.h"
 
 namespace corvel {
 namespace {

@@ -8,7 +8,7 @@
 #include "registry/RegistrySchema.h"
 #include "registry/SemanticVersion.h"
 #include "registry/TextOrder.h"
-#include "registry/UnicodeText.h"
+#include "base/UnicodeText.h"
 
 namespace corvel {
 namespace {

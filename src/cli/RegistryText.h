@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "registry/RegistryError.h"
-#include "registry/UnicodeText.h"
+#include "base/UnicodeText.h"
 
 namespace corvel::RegistryText {
 

@@ -8,11 +8,11 @@
 #include "cli/CLIError.h"
 #include "cli/RegistryText.h"
 #include "client/FetchFailure.h"
-#include "registry/AtomicFile.h"
+#include "base/AtomicFile.h"
 #include "registry/RegistryHash.h"
 #include "registry/RegistryPath.h"
 #include "registry/RegistrySchema.h"
-#include "registry/RegularFile.h"
+#include "base/RegularFile.h"
 
 namespace corvel {
 namespace {

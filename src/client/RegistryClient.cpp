@@ -12,7 +12,7 @@
 #include "registry/RegistrySchema.h"
 #include "registry/RegistrySignature.h"
 #include "registry/RegistryValidator.h"
-#include "registry/UnicodeText.h"
+#include "base/UnicodeText.h"
 
 namespace corvel {
 namespace {

@@ -8,7 +8,7 @@
 #include "client/LocalDirectorySource.h"
 #include "client/StrictURL.h"
 #include "registry/FileKind.h"
-#include "registry/UnicodeText.h"
+#include "base/UnicodeText.h"
 
 namespace corvel {
 namespace {

@@ -7,7 +7,7 @@
 #include "cli/RegistryText.h"
 #include "install/FileTransaction.h"
 #include "registry/RegistryError.h"
-#include "registry/UnicodeText.h"
+#include "base/UnicodeText.h"
 
 namespace corvel::CommandSteps {
 

@@ -14,7 +14,7 @@
 #include "commands/Commands.h"
 #include "commands/InstalledFiles.h"
 #include "registry/LineDiff.h"
-#include "registry/RegularFile.h"
+#include "base/RegularFile.h"
 
 namespace corvel::Commands {
 namespace {

@@ -20,7 +20,7 @@
 #include "commands/InstalledFiles.h"
 #include "install/FileTransaction.h"
 #include "registry/StoredFile.h"
-#include "registry/UnicodeText.h"
+#include "base/UnicodeText.h"
 
 namespace corvel::Commands {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "commands/CommandSteps.h"
 #include "commands/Commands.h"
-#include "registry/Joined.h"
+#include "base/Joined.h"
 
 namespace corvel::Commands {
 namespace {

@@ -9,8 +9,8 @@
 #include "cli/ProjectDetection.h"
 #include "commands/CommandSteps.h"
 #include "commands/Commands.h"
-#include "registry/Joined.h"
-#include "registry/UnicodeText.h"
+#include "base/Joined.h"
+#include "base/UnicodeText.h"
 
 namespace corvel::Commands {
 namespace {

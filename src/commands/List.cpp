@@ -8,10 +8,10 @@
 #include "cli/RegistryText.h"
 #include "commands/CommandSteps.h"
 #include "commands/Commands.h"
-#include "registry/Joined.h"
+#include "base/Joined.h"
 #include "registry/RegistryValidator.h"
 #include "registry/TextOrder.h"
-#include "registry/UnicodeText.h"
+#include "base/UnicodeText.h"
 
 namespace corvel::Commands {
 namespace {

@@ -23,7 +23,7 @@
 #include "install/FileChange.h"
 #include "install/FileTransaction.h"
 #include "registry/DependencyGraph.h"
-#include "registry/Joined.h"
+#include "base/Joined.h"
 #include "registry/RegistryHash.h"
 #include "registry/RegistryJSON.h"
 #include "registry/RegistryPath.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "registry/JSONValue.h"
+#include "base/JSONValue.h"
 
 namespace corvel {
 

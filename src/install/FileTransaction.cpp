@@ -8,7 +8,7 @@
 
 #include "cli/CLIError.h"
 #include "install/TransactionFiles.h"
-#include "registry/AtomicFile.h"
+#include "base/AtomicFile.h"
 #include "registry/RegistryError.h"
 #include "registry/RegistryPath.h"
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "install/FileTransaction.h"
-#include "registry/JSONValue.h"
+#include "base/JSONValue.h"
 #include "registry/RegistryError.h"
 #include "registry/RegistryJSON.h"
 

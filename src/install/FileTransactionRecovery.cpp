@@ -13,8 +13,8 @@
 #include "cli/RegistryText.h"
 #include "install/FileTransaction.h"
 #include "install/TransactionFiles.h"
-#include "registry/AtomicFile.h"
-#include "registry/RegularFile.h"
+#include "base/AtomicFile.h"
+#include "base/RegularFile.h"
 
 namespace corvel {
 namespace fs = std::filesystem;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "install/FilePlan.h"
-#include "registry/JSONValue.h"
+#include "base/JSONValue.h"
 
 namespace corvel {
 

@@ -8,7 +8,7 @@
 
 #include "cli/Cancellation.h"
 #include "cli/Project.h"
-#include "registry/FileDescriptor.h"
+#include "base/FileDescriptor.h"
 
 namespace corvel {
 

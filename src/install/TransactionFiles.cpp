@@ -12,8 +12,8 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "registry/AtomicFile.h"
-#include "registry/FileDescriptor.h"
+#include "base/AtomicFile.h"
+#include "base/FileDescriptor.h"
 
 namespace corvel::TransactionFiles {
 namespace fs = std::filesystem;

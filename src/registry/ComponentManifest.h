@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "registry/HashCombine.h"
+#include "base/HashCombine.h"
 #include "registry/JSONDecoder.h"
-#include "registry/JSONValue.h"
+#include "base/JSONValue.h"
 #include "registry/ManifestFile.h"
 
 namespace corvel {

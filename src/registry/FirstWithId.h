@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "registry/UnicodeText.h"
+#include "base/UnicodeText.h"
 
 namespace corvel {
 

@@ -57,7 +57,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "registry/JSONValue.h"
+#include "base/JSONValue.h"
 
 namespace corvel {
 

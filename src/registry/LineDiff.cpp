@@ -1,7 +1,7 @@
 #include "registry/LineDiff.h"
 
 #include "registry/EditScript.h"
-#include "registry/UnicodeText.h"
+#include "base/UnicodeText.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "registry/HashCombine.h"
+#include "base/HashCombine.h"
 
 namespace corvel {
 

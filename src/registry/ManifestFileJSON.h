@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "registry/JSONDecoder.h"
-#include "registry/JSONValue.h"
+#include "base/JSONValue.h"
 #include "registry/ManifestFile.h"
 
 namespace corvel::ManifestFileJSON {

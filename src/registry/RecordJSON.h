@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "registry/JSONValue.h"
+#include "base/JSONValue.h"
 
 namespace corvel::RecordJSON {
 

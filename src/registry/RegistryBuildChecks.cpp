@@ -7,7 +7,7 @@
 #include "registry/DependencyGraph.h"
 #include "registry/RegistryError.h"
 #include "registry/RegistryPath.h"
-#include "registry/UnicodeText.h"
+#include "base/UnicodeText.h"
 
 namespace corvel::RegistryBuildChecks {
 namespace {

@@ -1,6 +1,6 @@
 #include "registry/RegistryBuilder.h"
 
-#include "registry/AtomicFile.h"
+#include "base/AtomicFile.h"
 #include "registry/RegistryBuildChecks.h"
 #include "registry/RegistryError.h"
 #include "registry/RegistryHash.h"
@@ -12,7 +12,7 @@
 #include "registry/SemanticVersion.h"
 #include "registry/StoredFile.h"
 #include "registry/TextOrder.h"
-#include "registry/UnicodeText.h"
+#include "base/UnicodeText.h"
 
 namespace corvel {
 namespace {

@@ -10,10 +10,10 @@
 #include "registry/RegistryError.h"
 #include "registry/RegistryJSON.h"
 #include "registry/RegistryPath.h"
-#include "registry/RegularFile.h"
+#include "base/RegularFile.h"
 #include "registry/SemanticVersion.h"
 #include "registry/TextOrder.h"
-#include "registry/UnicodeText.h"
+#include "base/UnicodeText.h"
 
 namespace corvel {
 namespace {

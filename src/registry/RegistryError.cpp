@@ -1,6 +1,6 @@
 #include "registry/RegistryError.h"
 
-#include "registry/UnicodeText.h"
+#include "base/UnicodeText.h"
 
 namespace corvel {
 namespace {

@@ -1,7 +1,7 @@
 #include "registry/RegistryHash.h"
 
 #include "registry/RegistryError.h"
-#include "registry/RegularFile.h"
+#include "base/RegularFile.h"
 #include "registry/TextOrder.h"
 
 #include <openssl/evp.h>

@@ -1,7 +1,7 @@
 #include "registry/RegistryIndex.h"
 
 #include "registry/FirstWithId.h"
-#include "registry/UnicodeText.h"
+#include "base/UnicodeText.h"
 
 namespace corvel {
 

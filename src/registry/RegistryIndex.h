@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "registry/JSONDecoder.h"
-#include "registry/JSONValue.h"
+#include "base/JSONValue.h"
 
 namespace corvel {
 

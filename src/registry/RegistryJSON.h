@@ -19,7 +19,7 @@
 #include <utility>
 
 #include "registry/JSONDecoder.h"
-#include "registry/JSONValue.h"
+#include "base/JSONValue.h"
 
 namespace corvel {
 

@@ -6,7 +6,7 @@
 #include <map>
 
 #include "registry/RegistryError.h"
-#include "registry/UnicodeText.h"
+#include "base/UnicodeText.h"
 
 namespace corvel::RegistryPath {
 namespace {

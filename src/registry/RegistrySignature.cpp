@@ -2,7 +2,7 @@
 
 #include "registry/Base64.h"
 #include "registry/RegistryError.h"
-#include "registry/UnicodeText.h"
+#include "base/UnicodeText.h"
 
 #include <openssl/evp.h>
 #include <openssl/rand.h>

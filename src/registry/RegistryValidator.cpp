@@ -10,7 +10,7 @@
 #include "registry/RegistryPath.h"
 #include "registry/RegistrySchema.h"
 #include "registry/SemanticVersion.h"
-#include "registry/UnicodeText.h"
+#include "base/UnicodeText.h"
 
 namespace corvel::RegistryValidator {
 namespace {

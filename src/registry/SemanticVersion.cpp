@@ -1,6 +1,6 @@
 #include "registry/SemanticVersion.h"
 
-#include "registry/HashCombine.h"
+#include "base/HashCombine.h"
 #include "registry/RegistryError.h"
 
 #include <algorithm>

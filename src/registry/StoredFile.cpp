@@ -5,7 +5,7 @@
 #include <system_error>
 
 #include "registry/RegistryError.h"
-#include "registry/RegularFile.h"
+#include "base/RegularFile.h"
 
 namespace corvel::StoredFile {
 namespace {

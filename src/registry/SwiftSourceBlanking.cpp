@@ -1,5 +1,5 @@
 #include "registry/SwiftSourceScanner.h"
-#include "registry/UnicodeText.h"
+#include "base/UnicodeText.h"
 
 #include <cstddef>
 

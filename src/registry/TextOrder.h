@@ -10,7 +10,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "registry/UnicodeText.h"
+#include "base/UnicodeText.h"
 
 namespace corvel::TextOrder {
 

@@ -19,7 +19,7 @@
 
 #include "ChildProcess.h"
 #include "CommandFixture.h"
-#include "registry/FileDescriptor.h"
+#include "base/FileDescriptor.h"
 #include "registry/RegistrySignature.h"
 #include "support/HttpsTestServer.h"
 

@@ -10,7 +10,7 @@
 #include "cli/CLIError.h"
 #include "registry/RegistryError.h"
 #include "registry/RegistryPath.h"
-#include "registry/RegularFile.h"
+#include "base/RegularFile.h"
 #include "support/TestSupport.h"
 #include "support/ThrownError.h"
 

@@ -4,7 +4,7 @@
 // interning, lines compared with canonicallyEqual, rows and hunks built
 // literally. Slow (quadratic memory); for small inputs only.
 
-#include "registry/UnicodeText.h"
+#include "base/UnicodeText.h"
 
 #include <algorithm>
 #include <functional>

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "registry/RegistryError.h"
-#include "registry/UnicodeText.h"
+#include "base/UnicodeText.h"
 #include "support/ThrownError.h"
 
 namespace corvel {

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "registry/FileDescriptor.h"
+#include "base/FileDescriptor.h"
 
 namespace corvel::test {
 

@@ -9,7 +9,7 @@
 #include <iostream>
 
 #include "ExampleRelease.h"
-#include "registry/AtomicFile.h"
+#include "base/AtomicFile.h"
 #include "registry/RegistryBuilder.h"
 #include "registry/RegistrySignature.h"
 
