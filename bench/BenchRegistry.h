@@ -25,7 +25,9 @@ inline std::filesystem::path freshDirectory() {
     return pattern;
 }
 
-inline std::string componentId(int index) { return "part-" + std::to_string(index); }
+inline std::string componentId(int index) {
+    return "part-" + std::to_string(index);
+}
 
 /// Publishes the components into `root`; with `chained`, each one depends on
 /// the one before it, so that ordering and re-resolution take part.
@@ -43,9 +45,9 @@ inline void publishRegistry(const std::filesystem::path& root, bool chained) {
         if (chained && c > 0)
             dependencies.push_back(componentId(c - 1));
         items.emplace_back(componentId(c), "Part " + std::to_string(c), "primitive", std::nullopt, "A part.",
-                           dependencies, std::vector<std::string>{}, std::move(files), std::vector<std::string>{},
-                           std::vector<ManifestExample>{}, std::vector<std::string>{},
-                           std::vector<std::string>{"First release."});
+                           dependencies, std::vector<std::string>{}, std::move(files),
+                           std::vector<std::string>{}, std::vector<ManifestExample>{},
+                           std::vector<std::string>{}, std::vector<std::string>{"First release."});
     }
     RegistryBuilder(root, "Bench", "https://example.invalid", "MIT", "1.0.0", "2026-01-15", {"iOS"},
                     {{"iOS", "26.0"}}, false)

@@ -20,7 +20,8 @@ void BM_InstallationOrder512(benchmark::State& state) {
         const std::string id = "component-" + std::to_string(i);
         std::vector<std::string>& list = table[id];
         const int count = i == 0 ? 0 : static_cast<int>(rng() % 7);
-        for (int d = 0; d < count; ++d) list.push_back("component-" + std::to_string(rng() % static_cast<unsigned>(i)));
+        for (int d = 0; d < count; ++d)
+            list.push_back("component-" + std::to_string(rng() % static_cast<unsigned>(i)));
         edges += list.size();
         roots.push_back(id);
     }

@@ -19,9 +19,13 @@ constexpr std::size_t themeCount = 188;
 constexpr int64_t limit = RegistryJSON::maximumDocumentBytes;
 
 RegistryIndexEntry entry(const std::string& id, const std::string& folder, std::size_t rows) {
-    RegistryIndexEntry e{id, "Name of " + id, folder == "components" ? "custom-velin" : "theme",
+    RegistryIndexEntry e{id,
+                         "Name of " + id,
+                         folder == "components" ? "custom-velin" : "theme",
                          folder == "components" ? std::optional<std::string>("controls") : std::nullopt,
-                         "A summary of " + id + " that says what it is for.", "", {}};
+                         "A summary of " + id + " that says what it is for.",
+                         "",
+                         {}};
     for (std::size_t r = 0; r < rows; ++r) {
         const std::string version = "1." + std::to_string(r) + ".0";
         e.versions.push_back({version, folder + "/" + id + "/" + version + "/manifest.json",
@@ -46,20 +50,22 @@ const std::string& document() {
     static const std::string bytes = [] {
         const RegistryIndex index = indexWithRows(1);
         const int64_t base = static_cast<int64_t>(RegistryJSON::encode(index).size());
-        const int64_t perRow =
-            (static_cast<int64_t>(RegistryJSON::encode(indexWithRows(2)).size()) - base) / (itemCount + themeCount);
+        const int64_t perRow = (static_cast<int64_t>(RegistryJSON::encode(indexWithRows(2)).size()) - base) /
+                               (itemCount + themeCount);
         // Extra rows round-robin over the entries, fewer each time the document is still too large.
         for (int64_t extra = (limit - base) / perRow; extra > 0; extra -= 16) {
             RegistryIndex filled = index;
             for (int64_t i = 0; i < extra; ++i) {
                 const auto n = static_cast<std::size_t>(i);
-                auto& e = n % 2 == 0 ? filled.items[(n / 2) % itemCount] : filled.themes[(n / 2) % themeCount];
+                auto& e =
+                    n % 2 == 0 ? filled.items[(n / 2) % itemCount] : filled.themes[(n / 2) % themeCount];
                 const std::string version = "2." + std::to_string(i) + ".0";
                 e.versions.push_back({version, "components/" + e.id + "/" + version + "/manifest.json",
                                       RegistryHash::sha256(version)});
             }
             std::string out = RegistryJSON::encode(filled);
-            if (static_cast<int64_t>(out.size()) <= limit) return out;
+            if (static_cast<int64_t>(out.size()) <= limit)
+                return out;
         }
         return RegistryJSON::encode(index);
     }();
@@ -82,8 +88,10 @@ BENCHMARK(decodeIndex)->Unit(benchmark::kMillisecond);
 void validateIndex(benchmark::State& state) {
     const RegistryIndex index = RegistryJSON::decode<RegistryIndex>(document(), "The registry index", limit);
     std::size_t rows = 0;
-    for (const auto& e : index.items) rows += e.versions.size();
-    for (const auto& e : index.themes) rows += e.versions.size();
+    for (const auto& e : index.items)
+        rows += e.versions.size();
+    for (const auto& e : index.themes)
+        rows += e.versions.size();
     for (auto _ : state)
         RegistryValidator::validate(index);
     counters(state);

@@ -22,8 +22,10 @@ double peakMiB() {
 // Code-like lines: about one in five is a brace or blank line shared by all.
 std::string codeLine(std::mt19937& rng, int i) {
     switch (rng() % 10) {
-    case 0: return "}";
-    case 1: return "";
+    case 0:
+        return "}";
+    case 1:
+        return "";
     default:
         return "    let value" + std::to_string(i) + " = compute(" + std::to_string(rng() % 1000) + ", \"" +
                std::to_string(rng()) + "\")";
@@ -32,7 +34,8 @@ std::string codeLine(std::mt19937& rng, int i) {
 
 std::string join(const std::vector<std::string>& lines) {
     std::string out;
-    for (const std::string& line : lines) out += line + "\n";
+    for (const std::string& line : lines)
+        out += line + "\n";
     return out;
 }
 
@@ -40,7 +43,8 @@ std::string join(const std::vector<std::string>& lines) {
 void run(benchmark::State& state, const std::string& a, const std::string& b) {
     std::size_t bytes = 0;
     for (auto _ : state) {
-        const std::string out = corvel::LineDiff::unified(a, b, "local/a.swift", "registry/a.swift (1.0.0)", 3);
+        const std::string out =
+            corvel::LineDiff::unified(a, b, "local/a.swift", "registry/a.swift (1.0.0)", 3);
         bytes = out.size();
         benchmark::DoNotOptimize(out.data());
     }
@@ -54,14 +58,21 @@ void run(benchmark::State& state, const std::string& a, const std::string& b) {
 void BM_TenThousandLinesFiftyChanges(benchmark::State& state) {
     std::mt19937 rng(1);
     std::vector<std::string> old;
-    for (int i = 0; i < 10000; ++i) old.push_back(codeLine(rng, i));
+    for (int i = 0; i < 10000; ++i)
+        old.push_back(codeLine(rng, i));
     std::vector<std::string> changed = old;
     for (int c = 0; c < 50; ++c) {
         const std::size_t at = 100 + static_cast<std::size_t>(c) * 195 + rng() % 50;
         switch (c % 3) {
-        case 0: changed[at] += " // edited"; break;
-        case 1: changed.erase(changed.begin() + static_cast<std::ptrdiff_t>(at)); break;
-        default: changed.insert(changed.begin() + static_cast<std::ptrdiff_t>(at), "    added();"); break;
+        case 0:
+            changed[at] += " // edited";
+            break;
+        case 1:
+            changed.erase(changed.begin() + static_cast<std::ptrdiff_t>(at));
+            break;
+        default:
+            changed.insert(changed.begin() + static_cast<std::ptrdiff_t>(at), "    added();");
+            break;
         }
     }
     run(state, join(old), join(changed));
@@ -74,8 +85,10 @@ BENCHMARK(BM_TenThousandLinesFiftyChanges)->Unit(benchmark::kMillisecond);
 void BM_OneMiBDifferentEverywhereSharedLines(benchmark::State& state) {
     std::mt19937 rng(2);
     std::string a, b;
-    for (int i = 0; a.size() < (1u << 20) - 100; ++i) a += codeLine(rng, i) + "\n";
-    for (int i = 0; b.size() < (1u << 20) - 100; ++i) b += codeLine(rng, -i) + "\n";
+    for (int i = 0; a.size() < (1u << 20) - 100; ++i)
+        a += codeLine(rng, i) + "\n";
+    for (int i = 0; b.size() < (1u << 20) - 100; ++i)
+        b += codeLine(rng, -i) + "\n";
     run(state, a, b);
 }
 BENCHMARK(BM_OneMiBDifferentEverywhereSharedLines)->Unit(benchmark::kMillisecond);
@@ -83,8 +96,10 @@ BENCHMARK(BM_OneMiBDifferentEverywhereSharedLines)->Unit(benchmark::kMillisecond
 // Two 1 MiB files with no line in common.
 void BM_OneMiBNoCommonLine(benchmark::State& state) {
     std::string a, b;
-    for (int i = 0; a.size() < (1u << 20) - 100; ++i) a += "old line " + std::to_string(i) + "\n";
-    for (int i = 0; b.size() < (1u << 20) - 100; ++i) b += "new line " + std::to_string(i) + "\n";
+    for (int i = 0; a.size() < (1u << 20) - 100; ++i)
+        a += "old line " + std::to_string(i) + "\n";
+    for (int i = 0; b.size() < (1u << 20) - 100; ++i)
+        b += "new line " + std::to_string(i) + "\n";
     run(state, a, b);
 }
 BENCHMARK(BM_OneMiBNoCommonLine)->Unit(benchmark::kMillisecond);

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "BenchRegistry.h"
 #include "client/LocalDirectorySource.h"
 #include "install/InstallPlanner.h"
-#include "BenchRegistry.h"
 
 namespace {
 namespace fs = std::filesystem;

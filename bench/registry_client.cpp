@@ -28,7 +28,8 @@ struct Published {
         for (int i = 0; i < components; ++i) {
             const std::map<std::string, std::string> files{
                 {"VelinButton.swift", std::string(4096, static_cast<char>('a' + i % 26))}};
-            registry.add(test::TestRegistry::manifestOf("velin-c" + std::to_string(i), "1.0.0", files), files);
+            registry.add(test::TestRegistry::manifestOf("velin-c" + std::to_string(i), "1.0.0", files),
+                         files);
         }
         registry.publish();
     }
@@ -39,16 +40,18 @@ void readEverything(benchmark::State& state, const RegistryClient& client) {
         const RegistryIndex index = client.index();
         for (const auto& entry : index.items) {
             const ComponentManifest manifest = client.manifest(entry.id, std::nullopt, index);
-            for (const auto& file : manifest.files) benchmark::DoNotOptimize(client.file(file, manifest));
+            for (const auto& file : manifest.files)
+                benchmark::DoNotOptimize(client.file(file, manifest));
         }
     }
-    state.counters["per_component"] =
-        benchmark::Counter(components, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_component"] = benchmark::Counter(
+        components, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 void LocalDirectory(benchmark::State& state) {
     const Published published;
-    const RegistryClient client(std::make_shared<LocalDirectorySource>(published.directory.path()), std::nullopt);
+    const RegistryClient client(std::make_shared<LocalDirectorySource>(published.directory.path()),
+                                std::nullopt);
     readEverything(state, client);
 }
 BENCHMARK(LocalDirectory)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -65,7 +68,8 @@ void HttpsThroughWarmCache(benchmark::State& state) {
     const RegistryIndex index = client.index();
     for (const auto& entry : index.items) {
         const ComponentManifest manifest = client.manifest(entry.id, std::nullopt, index);
-        for (const auto& file : manifest.files) client.file(file, manifest);
+        for (const auto& file : manifest.files)
+            client.file(file, manifest);
     }
     readEverything(state, client);
 }

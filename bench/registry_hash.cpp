@@ -52,7 +52,8 @@ std::vector<corvel::ManifestFile> records(std::size_t count) {
     std::vector<corvel::ManifestFile> files;
     std::mt19937 random(2);
     for (std::size_t i = 0; i < count; ++i) {
-        const std::string path = "Sources/Component" + std::to_string(i % 97) + "/File" + std::to_string(i) + ".swift";
+        const std::string path =
+            "Sources/Component" + std::to_string(i % 97) + "/File" + std::to_string(i) + ".swift";
         files.push_back({path, corvel::RegistryHash::sha256(path), static_cast<int64_t>(i * 31)});
     }
     std::shuffle(files.begin(), files.end(), random);

@@ -7,8 +7,8 @@
 #include <charconv>
 
 #include "FuzzSupport.h"
-#include "registry/LineDiff.h"
 #include "base/UnicodeText.h"
+#include "registry/LineDiff.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 // refused or used, never a crash.
 
 #include "FuzzSupport.h"
+#include "base/UnicodeText.h"
 #include "registry/Base64.h"
 #include "registry/RegistrySignature.h"
-#include "base/UnicodeText.h"
 
 namespace {
 

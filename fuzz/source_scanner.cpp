@@ -3,8 +3,8 @@
 // that survives the blanking.
 
 #include "FuzzSupport.h"
-#include "registry/SwiftSourceScanner.h"
 #include "base/UnicodeText.h"
+#include "registry/SwiftSourceScanner.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace corvel;

@@ -26,7 +26,8 @@ std::map<std::string, std::string> environment() {
     std::map<std::string, std::string> result;
     for (char** entry = environ; entry && *entry; ++entry) {
         const char* eq = std::strchr(*entry, '=');
-        if (!eq) continue;
+        if (!eq)
+            continue;
         result.emplace(std::string(*entry, static_cast<std::size_t>(eq - *entry)), std::string(eq + 1));
     }
     return result;
@@ -39,7 +40,8 @@ int main(int argc, char** argv) {
     corvel::SignalCancellation::install(cancellation);
 
     std::vector<std::string> arguments;
-    for (int i = 1; i < argc; ++i) arguments.push_back(corvel::UnicodeText::repair(argv[i]));
+    for (int i = 1; i < argc; ++i)
+        arguments.push_back(corvel::UnicodeText::repair(argv[i]));
 
     corvel::CLIOutcome outcome;
     std::vector<char> buffer(4096);
@@ -49,15 +51,15 @@ int main(int argc, char** argv) {
     if (cwd == nullptr) {
         // Nothing can run without a project directory; reported like any other failure.
         const bool json = std::find(arguments.begin(), arguments.end(), "--json") != arguments.end();
-        outcome = corvel::CLI::failure(
-            corvel::CLIError("unexpected",
-                             "Unexpected error: the current directory cannot be read (" +
-                                 std::string(std::strerror(errno)) + ").",
-                             std::nullopt, std::nullopt, corvel::ExitCode::failure),
-            json);
+        outcome =
+            corvel::CLI::failure(corvel::CLIError("unexpected",
+                                                  "Unexpected error: the current directory cannot be read (" +
+                                                      std::string(std::strerror(errno)) + ").",
+                                                  std::nullopt, std::nullopt, corvel::ExitCode::failure),
+                                 json);
     } else {
-        outcome = corvel::CLI::run(arguments, std::filesystem::path(cwd), environment(), nullptr, std::nullopt,
-                                   cancellation);
+        outcome = corvel::CLI::run(arguments, std::filesystem::path(cwd), environment(), nullptr,
+                                   std::nullopt, cancellation);
     }
 
     // A closed or full output is not an error of the command: the exit code stays.

@@ -21,8 +21,9 @@ const char* const kHelpHint = "Run `corvel --help`.";
 } // namespace
 
 CLIOutcome run(const std::vector<std::string>& arguments, const std::filesystem::path& currentDirectory,
-               const std::map<std::string, std::string>& environment, std::shared_ptr<RegistrySource> sourceOverride,
-               std::optional<int64_t> failAfterChanges, std::shared_ptr<CancellationToken> cancellation) {
+               const std::map<std::string, std::string>& environment,
+               std::shared_ptr<RegistrySource> sourceOverride, std::optional<int64_t> failAfterChanges,
+               std::shared_ptr<CancellationToken> cancellation) {
     const bool json = std::find(arguments.begin(), arguments.end(), "--json") != arguments.end();
     try {
         const ParsedArguments parsed = ArgumentParser::parse(arguments);
@@ -39,7 +40,8 @@ CLIOutcome run(const std::vector<std::string>& arguments, const std::filesystem:
         if (parsed.command.empty() || parsed.flag("help")) {
             const auto commandHelp = ArgumentParser::help(parsed.command);
             const std::string text = commandHelp ? *commandHelp : ArgumentParser::helpText();
-            const CommandOutput output(text, JSONValue::object({{"help", JSONValue(text)}}), ExitCode::success);
+            const CommandOutput output(text, JSONValue::object({{"help", JSONValue(text)}}),
+                                       ExitCode::success);
             return success(output, "help", json);
         }
 

@@ -1,7 +1,7 @@
 #include "app/Rendering.h"
 
-#include "registry/RegistryJSON.h"
 #include "base/UnicodeText.h"
+#include "registry/RegistryJSON.h"
 
 namespace corvel::CLI {
 
@@ -47,8 +47,10 @@ CLIOutcome failure(const CLIError& error, bool json) {
     }
     std::string& text = outcome.standardError;
     text = "error: " + error.message + "\n";
-    if (error.details && !error.details->empty()) text += "\n" + *error.details + "\n";
-    if (error.hint) text += "hint: " + *error.hint + "\n";
+    if (error.details && !error.details->empty())
+        text += "\n" + *error.details + "\n";
+    if (error.hint)
+        text += "hint: " + *error.hint + "\n";
     text = UnicodeText::repair(text);
     return outcome;
 }

@@ -16,7 +16,8 @@ void install(std::shared_ptr<CancellationToken> token) {
     std::thread([signals, token = std::move(token)] {
         for (;;) {
             int received = 0;
-            if (sigwait(&signals, &received) == 0) token->cancel();
+            if (sigwait(&signals, &received) == 0)
+                token->cancel();
         }
     }).detach();
 }

@@ -19,7 +19,7 @@
 namespace corvel {
 
 class JSONValue {
-public:
+  public:
     /// The cases, in the order of the variant below. `Double` holds a number that
     /// was read from a document but is not a plain 64-bit integer literal (it was
     /// written with a fraction or an exponent, or lies beyond the signed range);
@@ -34,8 +34,8 @@ public:
     JSONValue(std::nullptr_t) {}
     JSONValue(bool value) : storage_(value) {}
     template <std::integral Integer>
-        requires(!std::same_as<Integer, bool> && !std::same_as<Integer, char>)
-    JSONValue(Integer value) : storage_(saturated(value)) {}
+    requires(!std::same_as<Integer, bool> && !std::same_as<Integer, char>) JSONValue(Integer value)
+        : storage_(saturated(value)) {}
     /// A character is text, as in 'x' → "x".
     JSONValue(char character) : storage_(std::string(1, character)) {}
     JSONValue(const char* text) : storage_(std::string(text)) {}
@@ -57,12 +57,10 @@ public:
     /// document has `JSONValue toJSON() const`, which leaves absent optional
     /// fields out (it does not write null for them).
     template <class Record>
-        requires requires(const Record& record) {
-            { record.toJSON() } -> std::convertible_to<JSONValue>;
-        }
-    static JSONValue from(const Record& record) {
-        return record.toJSON();
+    requires requires(const Record& record) {
+        { record.toJSON() } -> std::convertible_to<JSONValue>;
     }
+    static JSONValue from(const Record& record) { return record.toJSON(); }
     /// A number of the `Double` case (a document's number that is not a plain
     /// 64-bit integer).
     static JSONValue number(double value);
@@ -84,7 +82,7 @@ public:
     /// Same case and equal payloads; objects compare as maps.
     friend bool operator==(const JSONValue& a, const JSONValue& b) { return a.storage_ == b.storage_; }
 
-private:
+  private:
     using Storage = std::variant<bool, int64_t, std::string, Array, Object, std::monostate, double>;
 
     template <class Integer> static int64_t saturated(Integer value) {

@@ -14,7 +14,7 @@ namespace corvel::RegularFile {
 namespace {
 
 class NotRegularCategory : public std::error_category {
-public:
+  public:
     const char* name() const noexcept override { return "corvel.file"; }
     std::string message(int) const override { return "not a regular file"; }
 };
@@ -30,12 +30,16 @@ public:
 // The open descriptor of a regular file, with its size as fstat saw it.
 FileDescriptor openRegular(const std::filesystem::path& path, FinalLink finalLink, uint64_t& size) {
     int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
-    if (finalLink == FinalLink::refuse) flags |= O_NOFOLLOW;
+    if (finalLink == FinalLink::refuse)
+        flags |= O_NOFOLLOW;
     FileDescriptor fd(::open(path.c_str(), flags));
-    if (!fd) failWithErrno(path);
+    if (!fd)
+        failWithErrno(path);
     struct stat info {};
-    if (::fstat(fd.get(), &info) != 0) failWithErrno(path);
-    if (!S_ISREG(info.st_mode)) fail(path, notRegularFile());
+    if (::fstat(fd.get(), &info) != 0)
+        failWithErrno(path);
+    if (!S_ISREG(info.st_mode))
+        fail(path, notRegularFile());
     size = info.st_size > 0 ? static_cast<uint64_t>(info.st_size) : 0;
     return fd;
 }
@@ -50,10 +54,12 @@ void readUpTo(int file, const std::filesystem::path& path, uint64_t most, Consum
         const auto want = static_cast<std::size_t>(std::min<uint64_t>(buffer.size(), most - done));
         const ssize_t got = ::read(file, buffer.data(), want);
         if (got < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             failWithErrno(path);
         }
-        if (got == 0) break;
+        if (got == 0)
+            break;
         done += static_cast<uint64_t>(got);
         consume(std::string_view(buffer.data(), static_cast<std::size_t>(got)));
     }
@@ -70,7 +76,8 @@ namespace {
 
 // The bytes of an open regular file of `size` bytes (as fstat saw it), up to
 // one past `limit`.
-std::string readOpen(int file, uint64_t size, const std::filesystem::path& path, std::optional<int64_t> limit) {
+std::string readOpen(int file, uint64_t size, const std::filesystem::path& path,
+                     std::optional<int64_t> limit) {
     // The most bytes to read: everything, or one past the limit.
     uint64_t most = std::numeric_limits<uint64_t>::max();
     if (limit)
@@ -92,7 +99,8 @@ std::string read(const std::filesystem::path& path, FinalLink finalLink, std::op
 
 std::string read(int file, const struct stat& info, const std::filesystem::path& path,
                  std::optional<int64_t> limit) {
-    if (!S_ISREG(info.st_mode)) fail(path, notRegularFile());
+    if (!S_ISREG(info.st_mode))
+        fail(path, notRegularFile());
     return readOpen(file, info.st_size > 0 ? static_cast<uint64_t>(info.st_size) : 0, path, limit);
 }
 

@@ -3,10 +3,10 @@
 #include <memory>
 #include <unicode/brkiter.h>
 #include <unicode/normalizer2.h>
-#include <unicode/ustring.h>
-#include <unicode/utf16.h>
 #include <unicode/ubrk.h>
+#include <unicode/ustring.h>
 #include <unicode/utext.h>
+#include <unicode/utf16.h>
 
 namespace corvel::UnicodeText {
 namespace {
@@ -33,13 +33,17 @@ char32_t decodeOne(std::string_view s, std::size_t& i, bool& ok) {
     } else if (b0 >= 0xE0 && b0 <= 0xEF) {
         need = 2;
         cp = b0 & 0x0F;
-        if (b0 == 0xE0) lower = 0xA0;
-        if (b0 == 0xED) upper = 0x9F;
+        if (b0 == 0xE0)
+            lower = 0xA0;
+        if (b0 == 0xED)
+            upper = 0x9F;
     } else if (b0 >= 0xF0 && b0 <= 0xF4) {
         need = 3;
         cp = b0 & 0x07;
-        if (b0 == 0xF0) lower = 0x90;
-        if (b0 == 0xF4) upper = 0x8F;
+        if (b0 == 0xF0)
+            lower = 0x90;
+        if (b0 == 0xF4)
+            upper = 0x8F;
     } else {
         ++i;
         ok = false;
@@ -62,7 +66,8 @@ char32_t decodeOne(std::string_view s, std::size_t& i, bool& ok) {
 
 bool isAscii(std::string_view s) {
     for (unsigned char c : s)
-        if (c >= 0x80) return false;
+        if (c >= 0x80)
+            return false;
     return true;
 }
 
@@ -79,7 +84,8 @@ struct UTextCloser {
 } // namespace
 
 void append(std::string& out, char32_t c) {
-    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = kReplacement;
+    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))
+        c = kReplacement;
     if (c < 0x80) {
         out.push_back(static_cast<char>(c));
     } else if (c < 0x800) {
@@ -102,18 +108,21 @@ bool isValid(std::string_view bytes) {
     bool ok = true;
     while (i < bytes.size()) {
         decodeOne(bytes, i, ok);
-        if (!ok) return false;
+        if (!ok)
+            return false;
     }
     return true;
 }
 
 std::string repair(std::string_view bytes) {
-    if (isValid(bytes)) return std::string(bytes);
+    if (isValid(bytes))
+        return std::string(bytes);
     std::string out;
     out.reserve(bytes.size() + 8);
     std::size_t i = 0;
     bool ok = true;
-    while (i < bytes.size()) append(out, decodeOne(bytes, i, ok));
+    while (i < bytes.size())
+        append(out, decodeOne(bytes, i, ok));
     return out;
 }
 
@@ -122,14 +131,16 @@ std::u32string scalars(std::string_view text) {
     out.reserve(text.size());
     std::size_t i = 0;
     bool ok = true;
-    while (i < text.size()) out.push_back(decodeOne(text, i, ok));
+    while (i < text.size())
+        out.push_back(decodeOne(text, i, ok));
     return out;
 }
 
 std::string encode(std::u32string_view cs) {
     std::string out;
     out.reserve(cs.size());
-    for (char32_t c : cs) append(out, c);
+    for (char32_t c : cs)
+        append(out, c);
     return out;
 }
 
@@ -145,7 +156,8 @@ std::size_t scalarCount(std::string_view text) {
 
 std::vector<std::string> characters(std::string_view input) {
     std::vector<std::string> out;
-    if (input.empty()) return out;
+    if (input.empty())
+        return out;
     const std::string text = repair(input);
     UErrorCode status = U_ZERO_ERROR;
     std::unique_ptr<UText, UTextCloser> ut(
@@ -153,7 +165,8 @@ std::vector<std::string> characters(std::string_view input) {
     UBreakIterator* bi = ubrk_open(UBRK_CHARACTER, "", nullptr, 0, &status);
     if (U_FAILURE(status) || bi == nullptr) {
         // Without ICU data fall back to one character per scalar.
-        if (bi) ubrk_close(bi);
+        if (bi)
+            ubrk_close(bi);
         for (char32_t c : scalars(text)) {
             std::string one;
             append(one, c);
@@ -189,29 +202,35 @@ std::string characterPrefix(std::string_view text, std::size_t count) {
     std::string out;
     std::size_t n = 0;
     for (auto& c : characters(text)) {
-        if (n++ == count) break;
+        if (n++ == count)
+            break;
         out += c;
     }
     return out;
 }
 
 std::string nfc(std::string_view input) {
-    if (isAscii(input)) return std::string(input);
+    if (isAscii(input))
+        return std::string(input);
     const std::string text = repair(input);
     UErrorCode status = U_ZERO_ERROR;
     const icu::Normalizer2* norm = icu::Normalizer2::getNFCInstance(status);
-    if (U_FAILURE(status)) return text;
+    if (U_FAILURE(status))
+        return text;
     icu::UnicodeString src = icu::UnicodeString::fromUTF8(text);
     icu::UnicodeString dst = norm->normalize(src, status);
-    if (U_FAILURE(status)) return text;
+    if (U_FAILURE(status))
+        return text;
     std::string out;
     dst.toUTF8String(out);
     return out;
 }
 
 bool canonicallyEqual(std::string_view a, std::string_view b) {
-    if (a == b) return true;
-    if (isAscii(a) && isAscii(b)) return false;
+    if (a == b)
+        return true;
+    if (isAscii(a) && isAscii(b))
+        return false;
     return nfc(a) == nfc(b);
 }
 
@@ -279,7 +298,8 @@ std::string clip(std::string_view text, std::size_t limit) {
     bool ok = true;
     while (i < text.size() && kept < limit) {
         char32_t c = decodeOne(text, i, ok);
-        if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) continue;
+        if (c < 0x20 || (c >= 0x7F && c <= 0x9F))
+            continue;
         append(out, c);
         ++kept;
     }

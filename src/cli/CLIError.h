@@ -12,7 +12,7 @@
 namespace corvel {
 
 class CLIError : public std::exception {
-public:
+  public:
     CLIError(std::string code, std::string message, std::optional<std::string> hint,
              std::optional<std::string> details, ExitCode exitCode);
     /// A registry error: its code and message, no hint, no details, the exit code of its case.

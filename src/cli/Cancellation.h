@@ -14,15 +14,16 @@ struct Cancelled : std::exception {
 };
 
 class CancellationToken {
-public:
+  public:
     void cancel() noexcept { flag_.store(true, std::memory_order_relaxed); }
     bool isCancelled() const noexcept { return flag_.load(std::memory_order_relaxed); }
     /// Throws `Cancelled` when cancellation was requested.
     void check() const {
-        if (isCancelled()) throw Cancelled();
+        if (isCancelled())
+            throw Cancelled();
     }
 
-private:
+  private:
     std::atomic<bool> flag_{false};
 };
 

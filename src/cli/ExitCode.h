@@ -20,6 +20,8 @@ enum class ExitCode : int32_t {
 /// Accepts exactly the nine raw values of `ExitCode`.
 std::optional<ExitCode> exitCodeFromRaw(int32_t raw);
 
-inline int32_t rawValue(ExitCode code) { return static_cast<int32_t>(code); }
+inline int32_t rawValue(ExitCode code) {
+    return static_cast<int32_t>(code);
+}
 
 } // namespace corvel

@@ -11,9 +11,13 @@
 namespace corvel {
 Project::Project(const std::filesystem::path& root) : root_(standardisedPath(root)) {}
 
-std::filesystem::path Project::configURL() const { return root_ / "corvel.json"; }
+std::filesystem::path Project::configURL() const {
+    return root_ / "corvel.json";
+}
 
-std::filesystem::path Project::lockURL() const { return root_ / "corvel.lock.json"; }
+std::filesystem::path Project::lockURL() const {
+    return root_ / "corvel.lock.json";
+}
 
 std::filesystem::path Project::url(const std::string& path) const {
     RegistryPath::validate(path);
@@ -50,7 +54,8 @@ std::optional<std::string> Project::read(const std::string& path, const FileDesc
     // A link on the way, nothing there, or no permission: the walk names the link.
     const auto location = url(path);
     struct stat info {};
-    if (::stat(location.c_str(), &info) != 0) return std::nullopt;
+    if (::stat(location.c_str(), &info) != 0)
+        return std::nullopt;
     if (S_ISDIR(info.st_mode))
         throw directoryInTheWay(path);
     return RegularFile::read(location, RegularFile::FinalLink::refuse);

@@ -7,16 +7,16 @@
 #include <optional>
 #include <string>
 
-#include "cli/CLIError.h"
 #include "base/FileDescriptor.h"
+#include "base/JSONValue.h"
+#include "cli/CLIError.h"
 #include "cli/ProjectConfig.h"
 #include "cli/ProjectLock.h"
-#include "base/JSONValue.h"
 
 namespace corvel {
 
 class Project {
-public:
+  public:
     /// Stores `root` standardised: "." and ".." components removed by text,
     /// symbolic links left as they are, no trailing "/".
     explicit Project(const std::filesystem::path& root);
@@ -69,9 +69,10 @@ public:
     /// file. A directory there, or a lock file that exists but cannot be read, is the empty lock
     /// too, unless `unreadable` says to refuse it: commands that write a new lock pass
     /// `UnreadableLock::refuse` so that they never replace what they could not read.
-    ProjectLock loadLock(const std::string& registry, UnreadableLock unreadable = UnreadableLock::empty) const;
+    ProjectLock loadLock(const std::string& registry,
+                         UnreadableLock unreadable = UnreadableLock::empty) const;
 
-private:
+  private:
     std::filesystem::path root_;
 };
 

@@ -1,8 +1,8 @@
 #include "cli/ProjectConfig.h"
 
+#include "base/AtomicFile.h"
 #include "cli/CLIError.h"
 #include "cli/Project.h"
-#include "base/AtomicFile.h"
 #include "registry/RegistryJSON.h"
 #include "registry/RegistryPath.h"
 #include "registry/StoredFile.h"
@@ -15,8 +15,8 @@ namespace corvel {
 
 ProjectConfig::ProjectConfig(std::string registry_, std::string sourcesPath_, std::string themesPath_,
                              std::optional<std::string> publicKey_)
-    : registry(std::move(registry_)), sourcesPath(std::move(sourcesPath_)), themesPath(std::move(themesPath_)),
-      publicKey(std::move(publicKey_)) {}
+    : registry(std::move(registry_)), sourcesPath(std::move(sourcesPath_)),
+      themesPath(std::move(themesPath_)), publicKey(std::move(publicKey_)) {}
 
 const std::string& ProjectConfig::defaultRegistry() {
     static const std::string address = CORVEL_DEFAULT_REGISTRY;
@@ -24,12 +24,13 @@ const std::string& ProjectConfig::defaultRegistry() {
 }
 
 void ProjectConfig::validate() const {
-    if (schemaVersion != 1) throw CLIError(RegistryError::unsupportedSchema(fileName, schemaVersion));
+    if (schemaVersion != 1)
+        throw CLIError(RegistryError::unsupportedSchema(fileName, schemaVersion));
     RegistryPath::validate(sourcesPath);
     RegistryPath::validate(themesPath);
     if (registry.empty() || registry.size() > 2048)
-        throw CLIError("invalid_config", "The registry address in corvel.json is empty or too long.", std::nullopt,
-                       std::nullopt, ExitCode::invalidData);
+        throw CLIError("invalid_config", "The registry address in corvel.json is empty or too long.",
+                       std::nullopt, std::nullopt, ExitCode::invalidData);
 }
 
 ProjectConfig ProjectConfig::decode(const JSONDecoder& json) {
@@ -39,7 +40,8 @@ ProjectConfig ProjectConfig::decode(const JSONDecoder& json) {
     std::string sourcesPath = json.requiredString("sourcesPath");
     std::string themesPath = json.requiredString("themesPath");
     std::optional<std::string> publicKey = json.optionalString("publicKey");
-    ProjectConfig config(std::move(registry), std::move(sourcesPath), std::move(themesPath), std::move(publicKey));
+    ProjectConfig config(std::move(registry), std::move(sourcesPath), std::move(themesPath),
+                         std::move(publicKey));
     config.schemaVersion = schemaVersion;
     return config;
 }
@@ -51,7 +53,8 @@ JSONValue ProjectConfig::toJSON() const {
         {"sourcesPath", sourcesPath},
         {"themesPath", themesPath},
     };
-    if (publicKey) members.emplace("publicKey", *publicKey);
+    if (publicKey)
+        members.emplace("publicKey", *publicKey);
     return JSONValue(std::move(members));
 }
 

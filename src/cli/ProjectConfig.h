@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "registry/JSONDecoder.h"
 #include "base/JSONValue.h"
+#include "registry/JSONDecoder.h"
 
 namespace corvel {
 

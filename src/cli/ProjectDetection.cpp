@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <dirent.h>
 
-#include "registry/FileKind.h"
 #include "base/Joined.h"
+#include "base/UnicodeText.h"
+#include "registry/FileKind.h"
 #include "registry/RegistryError.h"
 #include "registry/RegistryPath.h"
-#include "base/UnicodeText.h"
 
 namespace corvel {
 namespace {
@@ -17,10 +17,12 @@ namespace {
 std::vector<std::string> sortedNames(const std::filesystem::path& directory) {
     std::vector<std::string> names;
     DIR* dir = ::opendir(directory.c_str());
-    if (dir == nullptr) return names;
+    if (dir == nullptr)
+        return names;
     while (const dirent* entry = ::readdir(dir)) {
         const std::string name = entry->d_name;
-        if (name == "." || name == "..") continue;
+        if (name == "." || name == "..")
+            continue;
         names.push_back(UnicodeText::repair(name));
     }
     ::closedir(dir);
@@ -38,7 +40,8 @@ bool isSafeName(const std::string& name) {
 }
 
 bool endsWith(const std::string& text, const std::string& suffix) {
-    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+    return text.size() >= suffix.size() &&
+           text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
 ProjectDetection detectPackage(const std::filesystem::path& directory) {
@@ -64,14 +67,17 @@ ProjectDetection detectPackage(const std::filesystem::path& directory) {
     return result;
 }
 
-ProjectDetection detectXcodeProject(const std::filesystem::path& directory, const std::vector<std::string>& names) {
+ProjectDetection detectXcodeProject(const std::filesystem::path& directory,
+                                    const std::vector<std::string>& names) {
     std::vector<std::string> projects;
     for (const auto& name : names)
-        if (endsWith(name, ".xcodeproj")) projects.push_back(name);
+        if (endsWith(name, ".xcodeproj"))
+            projects.push_back(name);
 
     ProjectDetection result;
     if (projects.empty()) {
-        result.notes = {"No Package.swift or .xcodeproj here.", "Choose the folder with `corvel init --path <dir>`."};
+        result.notes = {"No Package.swift or .xcodeproj here.",
+                        "Choose the folder with `corvel init --path <dir>`."};
         return result;
     }
     result.kind = ProjectDetection::Kind::xcodeProject;
@@ -79,16 +85,18 @@ ProjectDetection detectXcodeProject(const std::filesystem::path& directory, cons
     const std::string folder = project.substr(0, project.size() - std::string(".xcodeproj").size());
     if (projects.size() == 1 && FileKind::isDirectory(directory / folder) && isSafeName(folder)) {
         result.suggestedSourcesPath = folder + "/VelinKit";
-        result.notes = {"Xcode project \"" + project + "\" with a source folder \"" + folder + "\".",
-                        "corvel never edits the project file. If \"" + folder +
-                            "\" is a synchronized folder (Xcode 16 and later), the new files are picked up "
-                            "automatically; otherwise drag the VelinKit folder into the project navigator and add "
-                            "it to the app target."};
+        result.notes = {
+            "Xcode project \"" + project + "\" with a source folder \"" + folder + "\".",
+            "corvel never edits the project file. If \"" + folder +
+                "\" is a synchronized folder (Xcode 16 and later), the new files are picked up "
+                "automatically; otherwise drag the VelinKit folder into the project navigator and add "
+                "it to the app target."};
     } else {
-        result.notes = {"The layout of the Xcode project is ambiguous (" + std::to_string(projects.size()) +
-                            " project file(s), no source folder named after the project).",
-                        "Choose the folder with `corvel init --path <AppFolder>/VelinKit`, then add that folder "
-                        "to the app target in Xcode."};
+        result.notes = {
+            "The layout of the Xcode project is ambiguous (" + std::to_string(projects.size()) +
+                " project file(s), no source folder named after the project).",
+            "Choose the folder with `corvel init --path <AppFolder>/VelinKit`, then add that folder "
+            "to the app target in Xcode."};
     }
     return result;
 }
@@ -97,15 +105,19 @@ ProjectDetection detectXcodeProject(const std::filesystem::path& directory, cons
 
 ProjectDetection ProjectDetection::detect(const std::filesystem::path& directory) {
     const std::vector<std::string> names = sortedNames(directory);
-    if (std::find(names.begin(), names.end(), "Package.swift") != names.end()) return detectPackage(directory);
+    if (std::find(names.begin(), names.end(), "Package.swift") != names.end())
+        return detectPackage(directory);
     return detectXcodeProject(directory, names);
 }
 
 std::string ProjectDetection::rawValue(Kind kind) {
     switch (kind) {
-    case Kind::swiftPackage: return "swiftPackage";
-    case Kind::xcodeProject: return "xcodeProject";
-    case Kind::unknown: return "unknown";
+    case Kind::swiftPackage:
+        return "swiftPackage";
+    case Kind::xcodeProject:
+        return "xcodeProject";
+    case Kind::unknown:
+        return "unknown";
     }
     return "unknown";
 }
@@ -115,7 +127,8 @@ JSONValue ProjectDetection::toJSON() const {
         {"kind", rawValue(kind)},
         {"notes", JSONValue::strings(notes)},
     };
-    if (suggestedSourcesPath) members.emplace("suggestedSourcesPath", *suggestedSourcesPath);
+    if (suggestedSourcesPath)
+        members.emplace("suggestedSourcesPath", *suggestedSourcesPath);
     return JSONValue(std::move(members));
 }
 

@@ -1,5 +1,6 @@
 #include "cli/ProjectLock.h"
 
+#include "base/UnicodeText.h"
 #include "cli/CLIError.h"
 #include "registry/FirstWithId.h"
 #include "registry/RegistryError.h"
@@ -8,7 +9,6 @@
 #include "registry/RegistrySchema.h"
 #include "registry/SemanticVersion.h"
 #include "registry/TextOrder.h"
-#include "base/UnicodeText.h"
 
 namespace corvel {
 namespace {
@@ -23,7 +23,8 @@ template <typename Entry> void replaceAndSort(std::vector<Entry>& entries, Entry
 
 } // namespace
 
-ProjectLock::ProjectLock(std::string registry_, std::vector<LockedItem> items_, std::vector<LockedTheme> themes_)
+ProjectLock::ProjectLock(std::string registry_, std::vector<LockedItem> items_,
+                         std::vector<LockedTheme> themes_)
     : schemaVersion(RegistrySchema::version), registry(std::move(registry_)), items(std::move(items_)),
       themes(std::move(themes_)) {}
 
@@ -46,17 +47,24 @@ void ProjectLock::validate() const {
     }
 }
 
-const LockedItem* ProjectLock::item(std::string_view id) const { return firstWithId(items, id); }
+const LockedItem* ProjectLock::item(std::string_view id) const {
+    return firstWithId(items, id);
+}
 
-const LockedTheme* ProjectLock::theme(std::string_view id) const { return firstWithId(themes, id); }
+const LockedTheme* ProjectLock::theme(std::string_view id) const {
+    return firstWithId(themes, id);
+}
 
-std::string ProjectLock::ownerKey(std::string_view path) { return UnicodeText::nfc(UnicodeText::lowercased(path)); }
+std::string ProjectLock::ownerKey(std::string_view path) {
+    return UnicodeText::nfc(UnicodeText::lowercased(path));
+}
 
 const LockedItem* ProjectLock::owner(std::string_view path) const {
     const std::string wanted = ownerKey(path);
     for (const auto& entry : items) {
         for (const auto& file : entry.files) {
-            if (ownerKey(file.path) == wanted) return &entry;
+            if (ownerKey(file.path) == wanted)
+                return &entry;
         }
     }
     return nullptr;
@@ -65,13 +73,18 @@ const LockedItem* ProjectLock::owner(std::string_view path) const {
 std::unordered_map<std::string, const LockedItem*> ProjectLock::owners() const {
     std::unordered_map<std::string, const LockedItem*> result;
     for (const auto& entry : items) {
-        for (const auto& file : entry.files) result.emplace(ownerKey(file.path), &entry); // the first stays
+        for (const auto& file : entry.files)
+            result.emplace(ownerKey(file.path), &entry); // the first stays
     }
     return result;
 }
 
-void ProjectLock::set(LockedItem item) { replaceAndSort(items, std::move(item)); }
+void ProjectLock::set(LockedItem item) {
+    replaceAndSort(items, std::move(item));
+}
 
-void ProjectLock::set(LockedTheme theme) { replaceAndSort(themes, std::move(theme)); }
+void ProjectLock::set(LockedTheme theme) {
+    replaceAndSort(themes, std::move(theme));
+}
 
 } // namespace corvel

@@ -10,8 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "registry/JSONDecoder.h"
 #include "base/JSONValue.h"
+#include "registry/JSONDecoder.h"
 #include "registry/ManifestFile.h"
 
 namespace corvel {

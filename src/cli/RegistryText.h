@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "registry/RegistryError.h"
 #include "base/UnicodeText.h"
+#include "registry/RegistryError.h"
 
 namespace corvel::RegistryText {
 

@@ -5,14 +5,14 @@
 
 #include <system_error>
 
+#include "base/AtomicFile.h"
+#include "base/RegularFile.h"
 #include "cli/CLIError.h"
 #include "cli/RegistryText.h"
 #include "client/FetchFailure.h"
-#include "base/AtomicFile.h"
 #include "registry/RegistryHash.h"
 #include "registry/RegistryPath.h"
 #include "registry/RegistrySchema.h"
-#include "base/RegularFile.h"
 
 namespace corvel {
 namespace {
@@ -25,22 +25,28 @@ bool isMutable(const std::string& path) {
 std::optional<std::filesystem::path> absoluteVariable(const std::map<std::string, std::string>& environment,
                                                       const std::string& name) {
     const auto found = environment.find(name);
-    if (found == environment.end() || found->second.empty() || found->second.front() != '/') return std::nullopt;
+    if (found == environment.end() || found->second.empty() || found->second.front() != '/')
+        return std::nullopt;
     return std::filesystem::path(found->second);
 }
 
 std::filesystem::path userCacheDirectory(const std::map<std::string, std::string>& environment) {
-    if (auto xdg = absoluteVariable(environment, "XDG_CACHE_HOME")) return *xdg;
-    if (auto home = absoluteVariable(environment, "HOME")) return *home / ".cache";
-    if (auto tmp = absoluteVariable(environment, "TMPDIR")) return *tmp;
+    if (auto xdg = absoluteVariable(environment, "XDG_CACHE_HOME"))
+        return *xdg;
+    if (auto home = absoluteVariable(environment, "HOME"))
+        return *home / ".cache";
+    if (auto tmp = absoluteVariable(environment, "TMPDIR"))
+        return *tmp;
     return "/tmp";
 }
 
 } // namespace
 
-std::filesystem::path CachingRegistrySource::defaultCacheRoot(const std::map<std::string, std::string>& environment) {
+std::filesystem::path
+CachingRegistrySource::defaultCacheRoot(const std::map<std::string, std::string>& environment) {
     const auto configured = environment.find("CORVEL_CACHE_DIR");
-    if (configured != environment.end() && !configured->second.empty()) return configured->second;
+    if (configured != environment.end() && !configured->second.empty())
+        return configured->second;
     return userCacheDirectory(environment) / "corvel";
 }
 
@@ -50,7 +56,9 @@ CachingRegistrySource::CachingRegistrySource(std::shared_ptr<RegistrySource> ups
     directory_ = cacheRoot / RegistryHash::sha256(upstream_->identity()).substr(0, 16);
 }
 
-std::string CachingRegistrySource::identity() const { return upstream_->identity(); }
+std::string CachingRegistrySource::identity() const {
+    return upstream_->identity();
+}
 
 std::string CachingRegistrySource::fetch(const std::string& path, int64_t limit) {
     RegistryPath::validate(path);
@@ -58,7 +66,8 @@ std::string CachingRegistrySource::fetch(const std::string& path, int64_t limit)
     const bool mutablePath = isMutable(path);
 
     if (!mutablePath || offline_) {
-        if (auto cached = cachedCopy(file, limit)) return std::move(*cached);
+        if (auto cached = cachedCopy(file, limit))
+            return std::move(*cached);
         if (offline_)
             throw CLIError("offline_cache_miss",
                            "\"" + RegistryText::clip(path, RegistryText::messageLimit) +
@@ -71,7 +80,8 @@ std::string CachingRegistrySource::fetch(const std::string& path, int64_t limit)
         bytes = upstream_->fetch(path, limit);
     } catch (const CLIError& error) {
         if (FetchFailure::isNetworkFailure(error) && mutablePath)
-            if (auto cached = cachedCopy(file, limit)) return std::move(*cached);
+            if (auto cached = cachedCopy(file, limit))
+                return std::move(*cached);
         throw;
     }
     store(file, bytes);
@@ -90,12 +100,15 @@ void CachingRegistrySource::invalidate(const std::string& path) const {
 
 // A copy counts only when it is a regular file (a symbolic link at the entry is
 // not followed) no larger than `limit`; anything else is no copy.
-std::optional<std::string> CachingRegistrySource::cachedCopy(const std::filesystem::path& file, int64_t limit) const {
+std::optional<std::string> CachingRegistrySource::cachedCopy(const std::filesystem::path& file,
+                                                             int64_t limit) const {
     struct stat info {};
-    if (::lstat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > limit) return std::nullopt;
+    if (::lstat(file.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > limit)
+        return std::nullopt;
     try {
         std::string bytes = RegularFile::read(file, RegularFile::FinalLink::refuse, limit);
-        if (static_cast<int64_t>(bytes.size()) > limit) return std::nullopt;
+        if (static_cast<int64_t>(bytes.size()) > limit)
+            return std::nullopt;
         return bytes;
     } catch (const std::filesystem::filesystem_error&) {
         return std::nullopt;

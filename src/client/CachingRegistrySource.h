@@ -21,7 +21,7 @@
 namespace corvel {
 
 class CachingRegistrySource final : public RegistrySource {
-public:
+  public:
     /// CORVEL_CACHE_DIR when set and not empty, unchanged; otherwise the
     /// user's cache directory ($XDG_CACHE_HOME when absolute, else
     /// $HOME/.cache, else the temporary directory) with "corvel" appended.
@@ -46,7 +46,7 @@ public:
     /// Removes the cached copy of `path`; never fails.
     void invalidate(const std::string& path) const;
 
-private:
+  private:
     std::optional<std::string> cachedCopy(const std::filesystem::path& file, int64_t limit) const;
     void store(const std::filesystem::path& file, const std::string& bytes) const;
 

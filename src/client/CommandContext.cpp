@@ -25,14 +25,19 @@ std::optional<int64_t> readWholeNumber(const std::string& text) {
         negative = digits.front() == '-';
         digits.remove_prefix(1);
     }
-    if (digits.empty()) return std::nullopt;
+    if (digits.empty())
+        return std::nullopt;
     for (char c : digits)
-        if (c < '0' || c > '9') return std::nullopt;
+        if (c < '0' || c > '9')
+            return std::nullopt;
     uint64_t magnitude = 0;
     auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), magnitude);
-    if (ec != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
-    if (!negative && magnitude > static_cast<uint64_t>(INT64_MAX)) return std::nullopt;
-    if (negative && magnitude > static_cast<uint64_t>(INT64_MAX) + 1) return std::nullopt;
+    if (ec != std::errc() || end != digits.data() + digits.size())
+        return std::nullopt;
+    if (!negative && magnitude > static_cast<uint64_t>(INT64_MAX))
+        return std::nullopt;
+    if (negative && magnitude > static_cast<uint64_t>(INT64_MAX) + 1)
+        return std::nullopt;
     return negative ? static_cast<int64_t>(0 - magnitude) : static_cast<int64_t>(magnitude);
 }
 
@@ -40,10 +45,12 @@ std::optional<int64_t> readWholeNumber(const std::string& text) {
 
 double CommandContext::timeout() const {
     const auto value = arguments.option("timeout");
-    if (!value) return 20;
+    if (!value)
+        return 20;
     const auto seconds = readWholeNumber(*value);
     if (!seconds || *seconds < 1 || *seconds > 300)
-        throw CLIError::usage("--timeout takes a number of seconds between 1 and 300.", "Run `corvel --help`.");
+        throw CLIError::usage("--timeout takes a number of seconds between 1 and 300.",
+                              "Run `corvel --help`.");
     return static_cast<double>(*seconds);
 }
 

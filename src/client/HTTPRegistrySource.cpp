@@ -25,7 +25,8 @@ bool isAcceptedBase(const std::string& text) {
 }
 
 std::string withoutTrailingSlashes(std::string_view text) {
-    while (!text.empty() && text.back() == '/') text.remove_suffix(1);
+    while (!text.empty() && text.back() == '/')
+        text.remove_suffix(1);
     return std::string(text);
 }
 
@@ -69,16 +70,20 @@ CLIError unreachable(int code) {
 
 } // namespace
 
-HTTPRegistrySource::HTTPRegistrySource(std::string baseURL, double timeout, const CancellationToken& cancellation,
+HTTPRegistrySource::HTTPRegistrySource(std::string baseURL, double timeout,
+                                       const CancellationToken& cancellation,
                                        std::optional<std::filesystem::path> caFile)
-    : baseURL_(std::move(baseURL)), timeout_(timeout), cancellation_(&cancellation), caFile_(std::move(caFile)) {
+    : baseURL_(std::move(baseURL)), timeout_(timeout), cancellation_(&cancellation),
+      caFile_(std::move(caFile)) {
     if (!isAcceptedBase(baseURL_))
         throw CLIError("insecure_registry",
                        "The registry must be an https:// URL without credentials, or a local directory.",
                        std::nullopt, std::nullopt, ExitCode::usage);
 }
 
-std::string HTTPRegistrySource::identity() const { return withoutTrailingSlashes(baseURL_); }
+std::string HTTPRegistrySource::identity() const {
+    return withoutTrailingSlashes(baseURL_);
+}
 
 std::string HTTPRegistrySource::addressOf(const std::string& path) const {
     const auto tail = baseURL_.find_first_of("?#");
@@ -93,7 +98,8 @@ std::string HTTPRegistrySource::addressOf(const std::string& path) const {
         }
         rest = slash == std::string_view::npos ? std::string_view() : rest.substr(slash + 1);
     }
-    if (tail != std::string::npos) address += baseURL_.substr(tail);
+    if (tail != std::string::npos)
+        address += baseURL_.substr(tail);
     return address;
 }
 
@@ -102,36 +108,46 @@ std::string HTTPRegistrySource::fetch(const std::string& path, int64_t limit) {
     cancellation_->check();
 
     using Clock = std::chrono::steady_clock;
-    const auto deadline =
-        Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(3 * timeout_));
+    const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                                             std::chrono::duration<double>(3 * timeout_));
     HTTPTransferRequest request{addressOf(path), timeout_, deadline, limit, caFile_, cancellation_};
     HTTPTransferResult result;
     for (int redirects = 0;; ++redirects) {
-        if (Clock::now() >= deadline) throw timedOut(timeout_);
+        if (Clock::now() >= deadline)
+            throw timedOut(timeout_);
         result = performHTTPTransfer(request);
-        if (!HTTPSOnlyRedirects::isRedirectStatus(result.status) || !result.location) break;
+        if (!HTTPSOnlyRedirects::isRedirectStatus(result.status) || !result.location)
+            break;
         auto next = HTTPSOnlyRedirects::resolve(request.url, *result.location);
-        if (!next || !HTTPSOnlyRedirects::followRedirect(*next)) break;
-        if (redirects == maximumRedirects) throw unreachable(CURLE_TOO_MANY_REDIRECTS);
+        if (!next || !HTTPSOnlyRedirects::followRedirect(*next))
+            break;
+        if (redirects == maximumRedirects)
+            throw unreachable(CURLE_TOO_MANY_REDIRECTS);
         cancellation_->check();
         request.url = std::move(*next);
     }
-    if (result.succeeded()) return std::move(result.body);
+    if (result.succeeded())
+        return std::move(result.body);
 
     // Errors of our own first, then cancellation, then the transport's verdict.
-    if (result.status == 404) throw FetchFailure::missingFile(path);
+    if (result.status == 404)
+        throw FetchFailure::missingFile(path);
     if (result.status != 0 && result.status != 200)
         throw networkError("The registry answered HTTP " + std::to_string(result.status) + " for \"" +
                            RegistryError::clip(path) + "\".");
-    if (result.tooLarge) throw CLIError(RegistryError::tooLarge(path, *result.tooLarge, limit));
+    if (result.tooLarge)
+        throw CLIError(RegistryError::tooLarge(path, *result.tooLarge, limit));
     if (result.curlCode == CURLE_OK && result.status == 0 && !result.cancelled && !result.internalFailure &&
         !result.idleTimedOut)
         throw networkError("Unexpected response from the registry.");
-    if (result.cancelled || cancellation_->isCancelled()) throw Cancelled();
+    if (result.cancelled || cancellation_->isCancelled())
+        throw Cancelled();
     if (result.internalFailure)
         throw networkError("Network error while reading the registry.");
-    if (result.idleTimedOut || result.curlCode == CURLE_OPERATION_TIMEDOUT) throw timedOut(timeout_);
-    if (result.curlCode != CURLE_OK) throw unreachable(result.curlCode);
+    if (result.idleTimedOut || result.curlCode == CURLE_OPERATION_TIMEDOUT)
+        throw timedOut(timeout_);
+    if (result.curlCode != CURLE_OK)
+        throw unreachable(result.curlCode);
     throw networkError("Network error while reading the registry.");
 }
 

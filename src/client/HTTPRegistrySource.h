@@ -15,7 +15,7 @@
 namespace corvel {
 
 class HTTPRegistrySource : public RegistrySource {
-public:
+  public:
     /// Redirects followed within one fetch; one more fails as libcurl's
     /// "too many redirects" (47).
     static constexpr int maximumRedirects = 16;
@@ -43,7 +43,7 @@ public:
     /// query or fragment of the base.
     std::string addressOf(const std::string& path) const;
 
-private:
+  private:
     std::string baseURL_;
     double timeout_;
     const CancellationToken* cancellation_;

@@ -21,12 +21,14 @@ bool HTTPSOnlyRedirects::isRedirectStatus(long status) {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
-std::optional<std::string> HTTPSOnlyRedirects::resolve(const std::string& current, const std::string& location) {
+std::optional<std::string> HTTPSOnlyRedirects::resolve(const std::string& current,
+                                                       const std::string& location) {
     const LibCurl* curl = LibCurl::get();
     if (curl == nullptr)
         return std::nullopt;
     std::unique_ptr<CURLU, URLHandleDeleter> url(curl->url());
-    if (!url) return std::nullopt;
+    if (!url)
+        return std::nullopt;
     if (curl->urlSet(url.get(), CURLUPART_URL, current.c_str(), 0) != CURLUE_OK)
         return std::nullopt;
     // Any scheme is resolved so that the rule below, not the parser, refuses it.

@@ -97,8 +97,10 @@ bool idleTooLong(const TransferState& state) {
 }
 
 std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' || text.back() == '\n'))
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() &&
+           (text.back() == ' ' || text.back() == '\t' || text.back() == '\r' || text.back() == '\n'))
         text.remove_suffix(1);
     return text;
 }
@@ -107,11 +109,13 @@ std::string_view trimmed(std::string_view text) {
 bool acceptHead(TransferState& state) {
     long status = 0;
     curl().easyGetinfo(state.easy, CURLINFO_RESPONSE_CODE, &status);
-    if (status >= 100 && status < 200) return true; // an interim answer; the real head follows
+    if (status >= 100 && status < 200)
+        return true; // an interim answer; the real head follows
     state.headDone = true;
     state.result->status = status;
     // Only a 200 has a body worth reading; this also bounds an endless error page.
-    if (status != 200) return false;
+    if (status != 200)
+        return false;
     curl_off_t length = -1;
     curl().easyGetinfo(state.easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
     const int64_t limit = state.request->limit;
@@ -135,7 +139,8 @@ size_t onHeader(char* data, size_t size, size_t count, void* user) noexcept {
         } else if (state.headDone) {
             // Trailers after a chunked body.
         } else if (trimmed(line).empty()) {
-            if (!acceptHead(state)) return 0;
+            if (!acceptHead(state))
+                return 0;
         } else if (CaselessText::startsWith(line, "location:")) {
             state.result->location = std::string(trimmed(line.substr(9)));
         }
@@ -201,7 +206,8 @@ bool configure(CURL* easy, const HTTPTransferRequest& request, curl_slist* heade
     set(CURLOPT_ACCEPT_ENCODING, ""); // every coding libcurl can decode; the limit counts decoded bytes
     set(CURLOPT_SSL_VERIFYPEER, 1L);
     set(CURLOPT_SSL_VERIFYHOST, 2L);
-    if (request.caFile) set(CURLOPT_CAINFO, request.caFile->c_str());
+    if (request.caFile)
+        set(CURLOPT_CAINFO, request.caFile->c_str());
     // Only the whole transfer has a fixed end: a connection that stops
     // receiving is ended by the idle check of the driving loop.
     set(CURLOPT_CONNECTTIMEOUT_MS, millisecondsOf(remaining));

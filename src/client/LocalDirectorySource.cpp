@@ -15,12 +15,14 @@ namespace corvel {
 namespace {
 
 CLIError unreadable(const std::string& path) {
-    return CLIError("unreadable", "\"" + RegistryError::clip(path) + "\" could not be read from the registry.",
+    return CLIError("unreadable",
+                    "\"" + RegistryError::clip(path) + "\" could not be read from the registry.",
                     std::nullopt, std::nullopt, ExitCode::failure);
 }
 
 bool isInside(const std::string& candidate, const std::string& root) {
-    if (candidate == root) return true;
+    if (candidate == root)
+        return true;
     const std::string prefix = root == "/" ? root : root + "/";
     return candidate.compare(0, prefix.size(), prefix) == 0;
 }
@@ -56,7 +58,9 @@ LocalDirectorySource::LocalDirectorySource(const std::filesystem::path& root)
     : root_(resolvedPath(root).value_or(absoluteStandardisedPath(root))),
       rootHandle_(std::make_shared<const FileDescriptor>(OpenBeneath::directory(root_.string()))) {}
 
-std::string LocalDirectorySource::identity() const { return "file://" + root_.string(); }
+std::string LocalDirectorySource::identity() const {
+    return "file://" + root_.string();
+}
 
 std::string LocalDirectorySource::fetch(const std::string& path, int64_t limit) {
     RegistryPath::validate(path);
@@ -73,9 +77,11 @@ std::string LocalDirectorySource::fetch(const std::string& path, int64_t limit) 
 
     const auto candidate = resolvedPath(root_ / path);
     // Links that go round in a loop lead nowhere.
-    if (!candidate) throw FetchFailure::missingFile(path);
+    if (!candidate)
+        throw FetchFailure::missingFile(path);
     if (!isInside(candidate->string(), root_.string()))
-        throw CLIError(RegistryError::unsafePath(path, "it leaves the registry directory through a symbolic link"));
+        throw CLIError(
+            RegistryError::unsafePath(path, "it leaves the registry directory through a symbolic link"));
 
     struct stat info {};
     if (::stat(candidate->c_str(), &info) != 0)

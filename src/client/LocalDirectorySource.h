@@ -12,7 +12,7 @@
 namespace corvel {
 
 class LocalDirectorySource : public RegistrySource {
-public:
+  public:
     /// Stores `root` made absolute, standardised, then with every symbolic
     /// link of its existing part resolved. The directory need not exist.
     explicit LocalDirectorySource(const std::filesystem::path& root);
@@ -29,7 +29,7 @@ public:
     /// than `limit` bytes, "unreadable" (1) when it cannot be read.
     std::string fetch(const std::string& path, int64_t limit) override;
 
-private:
+  private:
     std::filesystem::path root_;
     /// The root held open since construction, for lookups below it; empty
     /// when it could not be opened then.

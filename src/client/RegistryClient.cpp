@@ -1,5 +1,6 @@
 #include "client/RegistryClient.h"
 
+#include "base/UnicodeText.h"
 #include "cli/CLIError.h"
 #include "cli/RegistryText.h"
 #include "client/CachingRegistrySource.h"
@@ -12,7 +13,6 @@
 #include "registry/RegistrySchema.h"
 #include "registry/RegistrySignature.h"
 #include "registry/RegistryValidator.h"
-#include "base/UnicodeText.h"
 
 namespace corvel {
 namespace {

@@ -8,7 +8,7 @@
 namespace corvel {
 
 class RegistrySource {
-public:
+  public:
     virtual ~RegistrySource() = default;
 
     /// A stable name of the registry behind the source.

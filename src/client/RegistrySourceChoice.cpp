@@ -1,5 +1,6 @@
 // CommandContext::client: where the registry files of a command come from.
 
+#include "base/UnicodeText.h"
 #include "cli/CLIError.h"
 #include "cli/RegistryText.h"
 #include "client/CachingRegistrySource.h"
@@ -8,7 +9,6 @@
 #include "client/LocalDirectorySource.h"
 #include "client/StrictURL.h"
 #include "registry/FileKind.h"
-#include "base/UnicodeText.h"
 
 namespace corvel {
 namespace {
@@ -33,9 +33,9 @@ std::shared_ptr<RegistrySource> webSource(const CommandContext& context, const s
     const std::shared_ptr<CancellationToken> token = context.cancellation;
     std::shared_ptr<RegistrySource> upstream(new HTTPRegistrySource(address, timeout, *token),
                                              [token](RegistrySource* source) { delete source; });
-    return std::make_shared<CachingRegistrySource>(std::move(upstream),
-                                                   CachingRegistrySource::defaultCacheRoot(context.environment),
-                                                   context.arguments.flag("offline"));
+    return std::make_shared<CachingRegistrySource>(
+        std::move(upstream), CachingRegistrySource::defaultCacheRoot(context.environment),
+        context.arguments.flag("offline"));
 }
 
 std::shared_ptr<RegistrySource> directorySource(const CommandContext& context, const std::string& registry) {
@@ -53,10 +53,13 @@ std::shared_ptr<RegistrySource> directorySource(const CommandContext& context, c
 
 } // namespace
 
-RegistryClient CommandContext::client(const std::string& registry, const std::optional<std::string>& publicKey) const {
+RegistryClient CommandContext::client(const std::string& registry,
+                                      const std::optional<std::string>& publicKey) const {
     std::optional<std::string> key = arguments.option("public-key");
-    if (!key) key = publicKey;
-    if (sourceOverride) return RegistryClient(sourceOverride, std::move(key));
+    if (!key)
+        key = publicKey;
+    if (sourceOverride)
+        return RegistryClient(sourceOverride, std::move(key));
 
     const std::string text = arguments.option("registry").value_or(registry);
     if (beginsWith(text, "https://") || beginsWith(text, "http://"))

@@ -16,7 +16,8 @@ constexpr int kMaximumLinks = 40;
 // Pushes the components of `path` so that the first one is popped first.
 void pushComponents(std::vector<std::string>& pending, const std::filesystem::path& path) {
     std::vector<std::string> parts;
-    for (const auto& part : path.relative_path()) parts.push_back(part.string());
+    for (const auto& part : path.relative_path())
+        parts.push_back(part.string());
     pending.insert(pending.end(), parts.rbegin(), parts.rend());
 }
 
@@ -34,12 +35,14 @@ std::string readLink(const std::string& path) {
     std::string target(256, '\0');
     for (;;) {
         const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
-        if (length < 0) return {};
+        if (length < 0)
+            return {};
         if (static_cast<std::size_t>(length) < target.size()) {
             target.resize(static_cast<std::size_t>(length));
             return target;
         }
-        if (target.size() >= 65536) return {};
+        if (target.size() >= 65536)
+            return {};
         target.resize(target.size() * 2);
     }
 }
@@ -49,13 +52,15 @@ std::string readLink(const std::string& path) {
 std::filesystem::path absoluteStandardisedPath(const std::filesystem::path& path) {
     std::error_code ec;
     auto absolute = std::filesystem::absolute(path, ec);
-    if (ec) absolute = path;
+    if (ec)
+        absolute = path;
     return standardisedPath(absolute);
 }
 
 std::optional<std::filesystem::path> resolvedPath(const std::filesystem::path& path) {
     const std::filesystem::path start = absoluteStandardisedPath(path);
-    if (!start.is_absolute()) return start;
+    if (!start.is_absolute())
+        return start;
     std::vector<std::string> pending;
     pushComponents(pending, start);
     std::string resolved = "/";
@@ -64,7 +69,8 @@ std::optional<std::filesystem::path> resolvedPath(const std::filesystem::path& p
     while (!pending.empty()) {
         const std::string component = std::move(pending.back());
         pending.pop_back();
-        if (component.empty() || component == ".") continue;
+        if (component.empty() || component == ".")
+            continue;
         if (component == "..") {
             resolved = parentOf(resolved);
             continue;
@@ -81,9 +87,11 @@ std::optional<std::filesystem::path> resolvedPath(const std::filesystem::path& p
             continue;
         }
         const std::string target = readLink(next);
-        if (target.empty() || ++links > kMaximumLinks) return std::nullopt;
+        if (target.empty() || ++links > kMaximumLinks)
+            return std::nullopt;
         // assign(): GCC 12 at -O2 warns falsely (-Wrestrict) on = "/" here.
-        if (target.front() == '/') resolved.assign(1, '/');
+        if (target.front() == '/')
+            resolved.assign(1, '/');
         pushComponents(pending, target);
     }
     return resolved;

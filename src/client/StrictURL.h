@@ -10,11 +10,12 @@
 namespace corvel {
 
 struct URLParts {
-    std::string scheme;                  ///< as written (not lower-cased)
-    bool hasAuthority = false;           ///< "//" follows the scheme
-    std::optional<std::string> userInfo; ///< the text before the last "@" of the authority; present even when empty
-    std::string host;                    ///< without port; an IPv6 literal keeps its brackets
-    std::optional<std::string> port;     ///< the digits after the host's ":"; present even when empty
+    std::string scheme;        ///< as written (not lower-cased)
+    bool hasAuthority = false; ///< "//" follows the scheme
+    std::optional<std::string>
+        userInfo;     ///< the text before the last "@" of the authority; present even when empty
+    std::string host; ///< without port; an IPv6 literal keeps its brackets
+    std::optional<std::string> port; ///< the digits after the host's ":"; present even when empty
     std::string path;
     std::optional<std::string> query;    ///< without the "?"
     std::optional<std::string> fragment; ///< without the "#"

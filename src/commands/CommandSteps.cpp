@@ -3,11 +3,11 @@
 #include <filesystem>
 #include <optional>
 
+#include "base/UnicodeText.h"
 #include "cli/ProjectConfig.h"
 #include "cli/RegistryText.h"
 #include "install/FileTransaction.h"
 #include "registry/RegistryError.h"
-#include "base/UnicodeText.h"
 
 namespace corvel::CommandSteps {
 

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "base/RegularFile.h"
 #include "cli/CLIError.h"
 #include "cli/RegistryText.h"
 #include "commands/CommandSteps.h"
 #include "commands/Commands.h"
 #include "commands/InstalledFiles.h"
 #include "registry/LineDiff.h"
-#include "base/RegularFile.h"
 
 namespace corvel::Commands {
 namespace {

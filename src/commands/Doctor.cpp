@@ -13,6 +13,7 @@
 #include <system_error>
 #include <vector>
 
+#include "base/UnicodeText.h"
 #include "cli/CLIError.h"
 #include "cli/ProjectDetection.h"
 #include "commands/CommandSteps.h"
@@ -20,7 +21,6 @@
 #include "commands/InstalledFiles.h"
 #include "install/FileTransaction.h"
 #include "registry/StoredFile.h"
-#include "base/UnicodeText.h"
 
 namespace corvel::Commands {
 namespace {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "base/Joined.h"
 #include "commands/CommandSteps.h"
 #include "commands/Commands.h"
-#include "base/Joined.h"
 
 namespace corvel::Commands {
 namespace {

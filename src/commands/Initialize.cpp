@@ -4,13 +4,13 @@
 
 #include <filesystem>
 
+#include "base/Joined.h"
+#include "base/UnicodeText.h"
 #include "cli/CLIError.h"
 #include "cli/ProjectConfig.h"
 #include "cli/ProjectDetection.h"
 #include "commands/CommandSteps.h"
 #include "commands/Commands.h"
-#include "base/Joined.h"
-#include "base/UnicodeText.h"
 
 namespace corvel::Commands {
 namespace {

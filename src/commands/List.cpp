@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "base/Joined.h"
+#include "base/UnicodeText.h"
 #include "cli/RegistryText.h"
 #include "commands/CommandSteps.h"
 #include "commands/Commands.h"
-#include "base/Joined.h"
 #include "registry/RegistryValidator.h"
 #include "registry/TextOrder.h"
-#include "base/UnicodeText.h"
 
 namespace corvel::Commands {
 namespace {

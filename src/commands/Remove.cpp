@@ -17,13 +17,13 @@
 #include <unordered_set>
 #include <vector>
 
+#include "base/Joined.h"
 #include "cli/CLIError.h"
 #include "commands/CommandSteps.h"
 #include "commands/Commands.h"
 #include "install/FileChange.h"
 #include "install/FileTransaction.h"
 #include "registry/DependencyGraph.h"
-#include "base/Joined.h"
 #include "registry/RegistryHash.h"
 #include "registry/RegistryJSON.h"
 #include "registry/RegistryPath.h"

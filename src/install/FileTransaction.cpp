@@ -6,9 +6,9 @@
 #include <cerrno>
 #include <system_error>
 
+#include "base/AtomicFile.h"
 #include "cli/CLIError.h"
 #include "install/TransactionFiles.h"
-#include "base/AtomicFile.h"
 #include "registry/RegistryError.h"
 #include "registry/RegistryPath.h"
 

@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "install/FileTransaction.h"
 #include "base/JSONValue.h"
+#include "install/FileTransaction.h"
 #include "registry/RegistryError.h"
 #include "registry/RegistryJSON.h"
 

@@ -10,11 +10,11 @@
 #include <system_error>
 #include <utility>
 
+#include "base/AtomicFile.h"
+#include "base/RegularFile.h"
 #include "cli/RegistryText.h"
 #include "install/FileTransaction.h"
 #include "install/TransactionFiles.h"
-#include "base/AtomicFile.h"
-#include "base/RegularFile.h"
 
 namespace corvel {
 namespace fs = std::filesystem;

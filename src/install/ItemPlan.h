@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "install/FilePlan.h"
 #include "base/JSONValue.h"
+#include "install/FilePlan.h"
 
 namespace corvel {
 

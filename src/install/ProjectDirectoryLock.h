@@ -6,9 +6,9 @@
 
 #include <memory>
 
+#include "base/FileDescriptor.h"
 #include "cli/Cancellation.h"
 #include "cli/Project.h"
-#include "base/FileDescriptor.h"
 
 namespace corvel {
 

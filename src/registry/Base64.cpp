@@ -25,7 +25,9 @@ std::string encode(std::string_view bytes) {
     std::string out;
     out.reserve((bytes.size() + 2) / 3 * 4);
     std::size_t i = 0;
-    const auto at = [&](std::size_t k) { return static_cast<uint32_t>(static_cast<unsigned char>(bytes[k])); };
+    const auto at = [&](std::size_t k) {
+        return static_cast<uint32_t>(static_cast<unsigned char>(bytes[k]));
+    };
     for (; i + 3 <= bytes.size(); i += 3) {
         const uint32_t group = at(i) << 16 | at(i + 1) << 8 | at(i + 2);
         out += alphabet[group >> 18];
@@ -50,16 +52,19 @@ std::string encode(std::string_view bytes) {
 }
 
 std::optional<std::string> decode(std::string_view text) {
-    if (text.size() % 4 != 0) return std::nullopt;
+    if (text.size() % 4 != 0)
+        return std::nullopt;
     std::size_t padding = 0;
-    if (!text.empty() && text.back() == '=') padding = text[text.size() - 2] == '=' ? 2 : 1;
+    if (!text.empty() && text.back() == '=')
+        padding = text[text.size() - 2] == '=' ? 2 : 1;
     const std::size_t dataLength = text.size() - padding;
     std::string out;
     out.reserve(text.size() / 4 * 3);
     uint32_t group = 0;
     for (std::size_t i = 0; i < dataLength; ++i) {
         const uint8_t value = values[static_cast<unsigned char>(text[i])];
-        if (value == invalid) return std::nullopt;
+        if (value == invalid)
+            return std::nullopt;
         group = group << 6 | value;
         if (i % 4 == 3) {
             out += static_cast<char>(group >> 16);

@@ -12,13 +12,17 @@ ManifestDependency ManifestDependency::decode(const JSONDecoder& json) {
     return {json.requiredString("id"), json.requiredString("version")};
 }
 
-JSONValue ManifestDependency::toJSON() const { return JSONValue::object({{"id", id}, {"version", version}}); }
+JSONValue ManifestDependency::toJSON() const {
+    return JSONValue::object({{"id", id}, {"version", version}});
+}
 
 ManifestExample ManifestExample::decode(const JSONDecoder& json) {
     return {json.requiredString("title"), json.requiredString("code")};
 }
 
-JSONValue ManifestExample::toJSON() const { return JSONValue::object({{"title", title}, {"code", code}}); }
+JSONValue ManifestExample::toJSON() const {
+    return JSONValue::object({{"title", title}, {"code", code}});
+}
 
 ManifestChange ManifestChange::decode(const JSONDecoder& json) {
     return {json.requiredString("version"), json.requiredString("date"),
@@ -26,7 +30,8 @@ ManifestChange ManifestChange::decode(const JSONDecoder& json) {
 }
 
 JSONValue ManifestChange::toJSON() const {
-    return JSONValue::object({{"version", version}, {"date", date}, {"changes", JSONValue::strings(changes)}});
+    return JSONValue::object(
+        {{"version", version}, {"date", date}, {"changes", JSONValue::strings(changes)}});
 }
 
 ComponentManifest ComponentManifest::decode(const JSONDecoder& json) {
@@ -55,7 +60,8 @@ ComponentManifest ComponentManifest::decode(const JSONDecoder& json) {
 
 JSONValue ComponentManifest::toJSON() const {
     JSONValue::Object minimum;
-    for (const auto& [platform, version] : minimumOS) minimum.emplace(platform, version);
+    for (const auto& [platform, version] : minimumOS)
+        minimum.emplace(platform, version);
     JSONValue::Object members{{"schemaVersion", schemaVersion},
                               {"id", id},
                               {"name", name},
@@ -73,7 +79,8 @@ JSONValue ComponentManifest::toJSON() const {
                               {"examples", RecordJSON::array(examples)},
                               {"accessibility", JSONValue::strings(accessibility)},
                               {"changelog", RecordJSON::array(changelog)}};
-    if (category) members.emplace("category", *category);
+    if (category)
+        members.emplace("category", *category);
     return JSONValue(std::move(members));
 }
 

@@ -17,7 +17,8 @@ struct Frame {
 
 } // namespace
 
-std::vector<std::string> installationOrder(const std::vector<std::string>& roots, const Lookup& dependencies) {
+std::vector<std::string> installationOrder(const std::vector<std::string>& roots,
+                                           const Lookup& dependencies) {
     std::unordered_set<std::string> finished;
     std::unordered_set<std::string> onPath;
     std::vector<Frame> stack;
@@ -30,7 +31,8 @@ std::vector<std::string> installationOrder(const std::vector<std::string>& roots
     };
 
     for (const std::string& root : roots) {
-        if (finished.count(root)) continue;
+        if (finished.count(root))
+            continue;
         push(root);
         while (!stack.empty()) {
             Frame& top = stack.back();
@@ -44,12 +46,14 @@ std::vector<std::string> installationOrder(const std::vector<std::string>& roots
             }
             // Copy: pushing a frame may move the stack's storage.
             const std::string dependency = top.pending[top.next++];
-            if (finished.count(dependency)) continue;
+            if (finished.count(dependency))
+                continue;
             if (onPath.count(dependency)) {
                 auto first = std::find_if(stack.begin(), stack.end(),
                                           [&](const Frame& frame) { return frame.id == dependency; });
                 std::vector<std::string> cycle;
-                for (; first != stack.end(); ++first) cycle.push_back(first->id);
+                for (; first != stack.end(); ++first)
+                    cycle.push_back(first->id);
                 cycle.push_back(dependency);
                 throw RegistryError::dependencyCycle(std::move(cycle));
             }
@@ -67,8 +71,10 @@ std::vector<std::string> dependents(const std::string& id,
         const std::string current = std::move(work.back());
         work.pop_back();
         for (const auto& [key, list] : map) {
-            if (key == id || found.count(key)) continue;
-            if (std::find(list.begin(), list.end(), current) == list.end()) continue;
+            if (key == id || found.count(key))
+                continue;
+            if (std::find(list.begin(), list.end(), current) == list.end())
+                continue;
             found.insert(key);
             work.push_back(key);
         }

@@ -9,7 +9,7 @@ namespace {
 // Row d of the search holds the furthest old position reached on each
 // diagonal k = -d, -d + 2, ..., d, at entry j = (k + d) / 2: d + 1 entries.
 class Search {
-public:
+  public:
     Search(const int32_t* a, int32_t n, const int32_t* b, int32_t m) : a_(a), b_(b), n_(n), m_(m) {}
 
     // Computes row d into `cur` from row d - 1 in `prev` (unused for d == 0).
@@ -25,7 +25,7 @@ public:
                 x = d == 0 ? 0 : prev[0];
             else if (j == d)
                 x = prev[j - 1] + 1;
-            else  // from k + 1 when prev[j - 1] < prev[j], else from k - 1
+            else // from k + 1 when prev[j - 1] < prev[j], else from k - 1
                 x = std::max(prev[j], prev[j - 1] + 1);
             int32_t y = x - k;
             const int32_t start = x;
@@ -43,7 +43,7 @@ public:
         return work;
     }
 
-private:
+  private:
     const int32_t* a_;
     const int32_t* b_;
     int32_t n_, m_;
@@ -52,7 +52,7 @@ private:
 // Rows stored one after another in one buffer, so that thinning them out
 // moves data instead of freeing and allocating memory.
 class RowStore {
-public:
+  public:
     void clear() {
         data_.clear();
         starts_.clear();
@@ -75,7 +75,8 @@ public:
     void keepMultiplesOf(int32_t stride) {
         std::size_t to = 0, kept = 0;
         for (const Start& start : starts_) {
-            if (start.d % stride != 0) continue;
+            if (start.d % stride != 0)
+                continue;
             const std::size_t size = static_cast<std::size_t>(start.d) + 1;
             std::memmove(data_.data() + to, data_.data() + start.offset, size * sizeof(int32_t));
             starts_[kept++] = {start.d, to};
@@ -85,7 +86,7 @@ public:
         data_.resize(to);
     }
 
-private:
+  private:
     struct Start {
         int32_t d;
         std::size_t offset;
@@ -108,30 +109,34 @@ EditScript replaceMiddle(std::size_t n, std::size_t m, std::size_t prefix, std::
 
 } // namespace
 
-EditScript EditScript::greedy(std::span<const int32_t> old, std::span<const int32_t> new_, const EditLimits& limits) {
+EditScript EditScript::greedy(std::span<const int32_t> old, std::span<const int32_t> new_,
+                              const EditLimits& limits) {
     // The distance-0 path follows the common prefix, and every later choice is
     // the same when all positions are shifted by it: dropping it is exact.
     // (Dropping the common suffix is not: it changes the tie-breaks.)
     std::size_t prefix = 0;
-    while (prefix < old.size() && prefix < new_.size() && old[prefix] == new_[prefix]) ++prefix;
+    while (prefix < old.size() && prefix < new_.size() && old[prefix] == new_[prefix])
+        ++prefix;
     const std::size_t restOld = old.size() - prefix, restNew = new_.size() - prefix;
 
     const auto giveUp = [&] {
         std::size_t suffix = 0;
-        while (suffix < restOld && suffix < restNew && old[old.size() - 1 - suffix] == new_[new_.size() - 1 - suffix])
+        while (suffix < restOld && suffix < restNew &&
+               old[old.size() - 1 - suffix] == new_[new_.size() - 1 - suffix])
             ++suffix;
         return replaceMiddle(old.size(), new_.size(), prefix, suffix);
     };
     // Positions grow up to old + new + distance; keep them far from overflow.
     constexpr std::size_t kMaxElements = std::size_t{1} << 29;
-    if (restOld + restNew > kMaxElements) return giveUp();
+    if (restOld + restNew > kMaxElements)
+        return giveUp();
 
     // Without a single equal pair every path removes all and inserts all.
     std::vector<int32_t> sortedOld(old.begin() + static_cast<std::ptrdiff_t>(prefix), old.end());
     std::sort(sortedOld.begin(), sortedOld.end());
-    const bool shared = std::any_of(new_.begin() + static_cast<std::ptrdiff_t>(prefix), new_.end(), [&](int32_t key) {
-        return std::binary_search(sortedOld.begin(), sortedOld.end(), key);
-    });
+    const bool shared =
+        std::any_of(new_.begin() + static_cast<std::ptrdiff_t>(prefix), new_.end(),
+                    [&](int32_t key) { return std::binary_search(sortedOld.begin(), sortedOld.end(), key); });
     sortedOld = {};
     if (!shared) {
         EditScript script = replaceMiddle(old.size(), new_.size(), prefix, 0);
@@ -159,11 +164,13 @@ EditScript EditScript::greedy(std::span<const int32_t> old, std::span<const int3
             distance = d;
             break;
         }
-        if (work > limits.steps) return giveUp();
+        if (work > limits.steps)
+            return giveUp();
         if (d % stride == 0) {
             kept.append(d, cur.data());
             const auto bound = [&] {
-                return std::max(limits.keptEntries, static_cast<std::size_t>(stride) * (static_cast<std::size_t>(d) + 1));
+                return std::max(limits.keptEntries,
+                                static_cast<std::size_t>(stride) * (static_cast<std::size_t>(d) + 1));
             };
             while (kept.entries() > bound() && kept.rows() > 1) {
                 stride *= 2;
@@ -195,10 +202,11 @@ EditScript EditScript::greedy(std::span<const int32_t> old, std::span<const int3
             int32_t* row = block.appendSpace(t);
             search.round(block.rows() == 1 ? kept.row(base) : block.row(block.rows() - 2), row, t, unused);
         }
-        for (std::size_t r = 0; r < block.rows(); ++r) rows.push_back(block.row(r));
+        for (std::size_t r = 0; r < block.rows(); ++r)
+            rows.push_back(block.row(r));
         for (; d > c; --d) {
             const int32_t* row = rows[static_cast<std::size_t>(d - 1 - c)];
-            const auto plus = static_cast<std::size_t>((k + d) / 2);  // entry of k + 1 in row d - 1
+            const auto plus = static_cast<std::size_t>((k + d) / 2); // entry of k + 1 in row d - 1
             const bool down = k == -d || (k != d && row[plus - 1] < row[plus]);
             if (down) {
                 const int32_t y = row[plus] - (k + 1);

@@ -12,7 +12,8 @@ namespace corvel {
 
 template <class Entry> const Entry* firstWithId(const std::vector<Entry>& entries, std::string_view id) {
     for (const auto& entry : entries) {
-        if (UnicodeText::canonicallyEqual(entry.id, id)) return &entry;
+        if (UnicodeText::canonicallyEqual(entry.id, id))
+            return &entry;
     }
     return nullptr;
 }

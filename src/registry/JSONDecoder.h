@@ -63,12 +63,12 @@ namespace corvel {
 
 /// A failure of the typed decoder; `what()` is the detail sentence.
 class JSONDecodingError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 class JSONDecoder {
-public:
+  public:
     /// A decoder for the root of `tree`.
     explicit JSONDecoder(const JSONValue& tree) : value_(&tree) {}
 
@@ -109,7 +109,7 @@ public:
     /// At the root, where there is no path, the detail is "it is not valid JSON.".
     [[noreturn]] void invalidValue() const;
 
-private:
+  private:
     JSONDecoder(const JSONValue& value, const JSONDecoder& parent, std::string_view key)
         : value_(&value), parent_(&parent), key_(key) {}
     JSONDecoder(const JSONValue& value, const JSONDecoder& parent, std::size_t index)

@@ -1,7 +1,7 @@
 #include "registry/LineDiff.h"
 
-#include "registry/EditScript.h"
 #include "base/UnicodeText.h"
+#include "registry/EditScript.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -13,7 +13,8 @@ namespace {
 
 // The text itself when it is valid UTF-8, else its repair kept in `storage`.
 std::string_view validText(std::string_view text, std::string& storage) {
-    if (UnicodeText::isValid(text)) return text;
+    if (UnicodeText::isValid(text))
+        return text;
     storage = UnicodeText::repair(text);
     return storage;
 }
@@ -30,37 +31,40 @@ std::vector<std::string_view> splitLines(std::string_view text) {
             break;
         }
         std::size_t end = lf;
-        if (end > start && text[end - 1] == '\r') --end;
+        if (end > start && text[end - 1] == '\r')
+            --end;
         lines.push_back(text.substr(start, end - start));
         start = lf + 1;
     }
-    if (lines.back().empty()) lines.pop_back();
+    if (lines.back().empty())
+        lines.pop_back();
     return lines;
 }
 
 // Gives canonically equivalent lines the same number.
 class LineKeys {
-public:
+  public:
     explicit LineKeys(std::size_t lines) { ids_.reserve(lines); }
 
     std::vector<int32_t> keys(const std::vector<std::string_view>& lines) {
         std::vector<int32_t> out;
         out.reserve(lines.size());
         for (std::string_view line : lines) {
-            const auto [it, fresh] = ids_.try_emplace(UnicodeText::nfc(line), static_cast<int32_t>(ids_.size()));
+            const auto [it, fresh] =
+                ids_.try_emplace(UnicodeText::nfc(line), static_cast<int32_t>(ids_.size()));
             out.push_back(it->second);
         }
         return out;
     }
 
-private:
+  private:
     std::unordered_map<std::string, int32_t> ids_;
 };
 
 struct Row {
     char tag;
-    int32_t oldIndex;  // 0-based position in the old lines when the row was made
-    int32_t newIndex;  // the same in the new lines
+    int32_t oldIndex; // 0-based position in the old lines when the row was made
+    int32_t newIndex; // the same in the new lines
 };
 
 std::vector<Row> buildRows(const EditScript& script) {
@@ -74,7 +78,8 @@ std::vector<Row> buildRows(const EditScript& script) {
             rows.push_back({'-', i, j});
             ++i;
         }
-        if (j == m) break;
+        if (j == m)
+            break;
         if (script.inserted[static_cast<std::size_t>(j)]) {
             rows.push_back({'+', i, j});
             ++j;
@@ -99,32 +104,37 @@ std::vector<Hunk> buildHunks(const std::vector<Row>& rows, int64_t context) {
     bool open = false;
     Hunk current{0, 0};
     for (int64_t q = 0; q <= lastRow; ++q) {
-        if (rows[static_cast<std::size_t>(q)].tag == ' ') continue;
+        if (rows[static_cast<std::size_t>(q)].tag == ' ')
+            continue;
         if (open && current.last + 1 >= q - context) {
             current.last = std::min(q + context, lastRow);
             continue;
         }
-        if (open) hunks.push_back(current);
+        if (open)
+            hunks.push_back(current);
         current = {std::max<int64_t>(q - context, 0), std::min(q + context, lastRow)};
         open = true;
     }
-    if (open) hunks.push_back(current);
+    if (open)
+        hunks.push_back(current);
     return hunks;
 }
 
-void writeHunk(std::string& out, const std::vector<Row>& rows, Hunk hunk, const std::vector<std::string_view>& oldLines,
-               const std::vector<std::string_view>& newLines) {
+void writeHunk(std::string& out, const std::vector<Row>& rows, Hunk hunk,
+               const std::vector<std::string_view>& oldLines, const std::vector<std::string_view>& newLines) {
     int64_t oldCount = 0, newCount = 0;
     for (int64_t r = hunk.first; r <= hunk.last; ++r) {
         const char tag = rows[static_cast<std::size_t>(r)].tag;
-        if (tag != '+') ++oldCount;
-        if (tag != '-') ++newCount;
+        if (tag != '+')
+            ++oldCount;
+        if (tag != '-')
+            ++newCount;
     }
     const Row& head = rows[static_cast<std::size_t>(hunk.first)];
     const int64_t oldStart = head.oldIndex + 1 - (oldCount == 0 ? 1 : 0);
     const int64_t newStart = head.newIndex + 1 - (newCount == 0 ? 1 : 0);
-    out += "@@ -" + std::to_string(oldStart) + "," + std::to_string(oldCount) + " +" + std::to_string(newStart) + "," +
-           std::to_string(newCount) + " @@\n";
+    out += "@@ -" + std::to_string(oldStart) + "," + std::to_string(oldCount) + " +" +
+           std::to_string(newStart) + "," + std::to_string(newCount) + " @@\n";
     for (int64_t r = hunk.first; r <= hunk.last; ++r) {
         const Row& row = rows[static_cast<std::size_t>(r)];
         out += row.tag;
@@ -145,18 +155,21 @@ std::string unified(std::string_view old, std::string_view new_, std::string_vie
     LineKeys keys(oldLines.size() + newLines.size());
     const std::vector<int32_t> oldKeys = keys.keys(oldLines);
     const std::vector<int32_t> newKeys = keys.keys(newLines);
-    if (oldKeys == newKeys) return {};
+    if (oldKeys == newKeys)
+        return {};
 
     const std::vector<Row> rows = buildRows(EditScript::greedy(oldKeys, newKeys));
     const std::vector<Hunk> hunks = buildHunks(rows, std::max(context, 0));
-    if (hunks.empty()) return {};
+    if (hunks.empty())
+        return {};
 
     std::string out = "--- ";
     out += oldLabel;
     out += "\n+++ ";
     out += newLabel;
     out += '\n';
-    for (const Hunk& hunk : hunks) writeHunk(out, rows, hunk, oldLines, newLines);
+    for (const Hunk& hunk : hunks)
+        writeHunk(out, rows, hunk, oldLines, newLines);
     return out;
 }
 

@@ -25,10 +25,13 @@ std::vector<ManifestFile> requiredList(const JSONDecoder& json, std::string_view
     std::vector<Element> elements = json.required<std::vector<Element>>(key);
     std::vector<ManifestFile> files;
     files.reserve(elements.size());
-    for (auto& element : elements) files.push_back(std::move(element.file));
+    for (auto& element : elements)
+        files.push_back(std::move(element.file));
     return files;
 }
 
-JSONValue listToJSON(const std::vector<ManifestFile>& files) { return RecordJSON::array(files, toJSON); }
+JSONValue listToJSON(const std::vector<ManifestFile>& files) {
+    return RecordJSON::array(files, toJSON);
+}
 
 } // namespace corvel::ManifestFileJSON

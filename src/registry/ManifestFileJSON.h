@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "registry/JSONDecoder.h"
 #include "base/JSONValue.h"
+#include "registry/JSONDecoder.h"
 #include "registry/ManifestFile.h"
 
 namespace corvel::ManifestFileJSON {

@@ -17,10 +17,10 @@ namespace corvel::PrecedenceOrder {
 /// Stable bottom-up merge sort. `lower(a, b)` is true when `a` must come
 /// before `b`; it is only asked with `a` taken from later in the list than
 /// `b`, and an element passes an earlier one only when it is lower.
-template <class T, class Lower = std::less<>>
-void sort(std::vector<T>& items, Lower lower = {}) {
+template <class T, class Lower = std::less<>> void sort(std::vector<T>& items, Lower lower = {}) {
     const std::size_t count = items.size();
-    if (count < 2) return;
+    if (count < 2)
+        return;
     std::vector<T> merged;
     merged.reserve(count);
     for (std::size_t width = 1; width < count; width *= 2) {
@@ -49,9 +49,11 @@ void sort(std::vector<T>& items, Lower lower = {}) {
 template <class Iterator, class Lower = std::less<>>
 Iterator highest(Iterator first, Iterator last, Lower lower = {}) {
     Iterator best = first;
-    if (first == last) return best;
+    if (first == last)
+        return best;
     for (++first; first != last; ++first)
-        if (lower(*best, *first)) best = first;
+        if (lower(*best, *first))
+            best = first;
     return best;
 }
 

@@ -11,7 +11,8 @@ namespace corvel::RecordJSON {
 template <class Record, class ToJSON> JSONValue array(const std::vector<Record>& records, ToJSON toJSON) {
     JSONValue::Array elements;
     elements.reserve(records.size());
-    for (const auto& record : records) elements.push_back(toJSON(record));
+    for (const auto& record : records)
+        elements.push_back(toJSON(record));
     return JSONValue(std::move(elements));
 }
 

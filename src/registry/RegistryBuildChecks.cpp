@@ -4,10 +4,10 @@
 #include <set>
 #include <string>
 
+#include "base/UnicodeText.h"
 #include "registry/DependencyGraph.h"
 #include "registry/RegistryError.h"
 #include "registry/RegistryPath.h"
-#include "base/UnicodeText.h"
 
 namespace corvel::RegistryBuildChecks {
 namespace {

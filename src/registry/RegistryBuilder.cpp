@@ -1,6 +1,7 @@
 #include "registry/RegistryBuilder.h"
 
 #include "base/AtomicFile.h"
+#include "base/UnicodeText.h"
 #include "registry/RegistryBuildChecks.h"
 #include "registry/RegistryError.h"
 #include "registry/RegistryHash.h"
@@ -12,7 +13,6 @@
 #include "registry/SemanticVersion.h"
 #include "registry/StoredFile.h"
 #include "registry/TextOrder.h"
-#include "base/UnicodeText.h"
 
 namespace corvel {
 namespace {

@@ -5,15 +5,15 @@
 #include <set>
 #include <utility>
 
+#include "base/RegularFile.h"
+#include "base/UnicodeText.h"
 #include "registry/PrecedenceOrder.h"
 #include "registry/RegistryBuilder.h"
 #include "registry/RegistryError.h"
 #include "registry/RegistryJSON.h"
 #include "registry/RegistryPath.h"
-#include "base/RegularFile.h"
 #include "registry/SemanticVersion.h"
 #include "registry/TextOrder.h"
-#include "base/UnicodeText.h"
 
 namespace corvel {
 namespace {

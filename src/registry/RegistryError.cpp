@@ -113,29 +113,51 @@ RegistryError RegistryError::immutableVersion(std::string id, std::string versio
     e.second_ = std::move(version);
     return e.finish();
 }
-RegistryError RegistryError::signatureMissing() { return RegistryError(Kind::signatureMissing).finish(); }
-RegistryError RegistryError::signatureInvalid() { return RegistryError(Kind::signatureInvalid).finish(); }
+RegistryError RegistryError::signatureMissing() {
+    return RegistryError(Kind::signatureMissing).finish();
+}
+RegistryError RegistryError::signatureInvalid() {
+    return RegistryError(Kind::signatureInvalid).finish();
+}
 
 std::string RegistryError::code() const {
     switch (kind_) {
-    case Kind::invalidIdentifier: return "invalid_identifier";
-    case Kind::invalidVersion: return "invalid_version";
-    case Kind::unsafePath: return "unsafe_path";
-    case Kind::pathCollision: return "path_collision";
-    case Kind::tooLarge: return "too_large";
-    case Kind::tooDeep: return "too_deep";
-    case Kind::malformed: return "malformed";
-    case Kind::unsupportedSchema: return "unsupported_schema";
-    case Kind::invalidManifest: return "invalid_manifest";
-    case Kind::hashMismatch: return "hash_mismatch";
-    case Kind::sizeMismatch: return "size_mismatch";
-    case Kind::unknownItem: return "unknown_item";
-    case Kind::unknownVersion: return "unknown_version";
-    case Kind::dependencyCycle: return "dependency_cycle";
-    case Kind::invalidKey: return "invalid_key";
-    case Kind::immutableVersion: return "immutable_version";
-    case Kind::signatureMissing: return "signature_missing";
-    case Kind::signatureInvalid: return "signature_invalid";
+    case Kind::invalidIdentifier:
+        return "invalid_identifier";
+    case Kind::invalidVersion:
+        return "invalid_version";
+    case Kind::unsafePath:
+        return "unsafe_path";
+    case Kind::pathCollision:
+        return "path_collision";
+    case Kind::tooLarge:
+        return "too_large";
+    case Kind::tooDeep:
+        return "too_deep";
+    case Kind::malformed:
+        return "malformed";
+    case Kind::unsupportedSchema:
+        return "unsupported_schema";
+    case Kind::invalidManifest:
+        return "invalid_manifest";
+    case Kind::hashMismatch:
+        return "hash_mismatch";
+    case Kind::sizeMismatch:
+        return "size_mismatch";
+    case Kind::unknownItem:
+        return "unknown_item";
+    case Kind::unknownVersion:
+        return "unknown_version";
+    case Kind::dependencyCycle:
+        return "dependency_cycle";
+    case Kind::invalidKey:
+        return "invalid_key";
+    case Kind::immutableVersion:
+        return "immutable_version";
+    case Kind::signatureMissing:
+        return "signature_missing";
+    case Kind::signatureInvalid:
+        return "signature_invalid";
     }
     return "unexpected";
 }
@@ -144,9 +166,10 @@ RegistryError& RegistryError::finish() {
     const auto num = [](int64_t v) { return std::to_string(v); };
     switch (kind_) {
     case Kind::invalidIdentifier:
-        description_ = quoted(first_) +
-                       " is not a valid identifier (lower-case letters, digits and single hyphens, at most 64 "
-                       "characters).";
+        description_ =
+            quoted(first_) +
+            " is not a valid identifier (lower-case letters, digits and single hyphens, at most 64 "
+            "characters).";
         break;
     case Kind::invalidVersion:
         description_ = quoted(first_) + " is not a semantic version (MAJOR.MINOR.PATCH).";
@@ -179,8 +202,8 @@ RegistryError& RegistryError::finish() {
                        UnicodeText::characterPrefix(third_, 12) + "\u2026.";
         break;
     case Kind::sizeMismatch:
-        description_ = "Size mismatch for " + quoted(first_) + ": expected " + num(number1_) + " bytes, got " +
-                       num(number2_) + ".";
+        description_ = "Size mismatch for " + quoted(first_) + ": expected " + num(number1_) +
+                       " bytes, got " + num(number2_) + ".";
         break;
     case Kind::unknownItem:
         description_ = quoted(first_) + " is not in the registry.";
@@ -191,7 +214,8 @@ RegistryError& RegistryError::finish() {
     case Kind::dependencyCycle: {
         std::string joined;
         for (std::size_t i = 0; i < list_.size(); ++i) {
-            if (i) joined += " \u2192 ";
+            if (i)
+                joined += " \u2192 ";
             joined += clip(list_[i]);
         }
         description_ = "Dependency cycle: " + joined + ".";

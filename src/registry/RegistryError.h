@@ -12,7 +12,7 @@
 namespace corvel {
 
 class RegistryError : public std::exception {
-public:
+  public:
     enum class Kind {
         invalidIdentifier,
         invalidVersion,
@@ -72,7 +72,7 @@ public:
                a.number1_ == b.number1_ && a.number2_ == b.number2_ && a.list_ == b.list_;
     }
 
-private:
+  private:
     explicit RegistryError(Kind kind) : kind_(kind) {}
     RegistryError& finish();
 

@@ -1,7 +1,7 @@
 #include "registry/RegistryHash.h"
 
-#include "registry/RegistryError.h"
 #include "base/RegularFile.h"
+#include "registry/RegistryError.h"
 #include "registry/TextOrder.h"
 
 #include <openssl/evp.h>
@@ -100,13 +100,15 @@ std::string contentDigest(std::span<const ManifestFile> files) {
 
 void verifySize(std::string_view bytes, const ManifestFile& record) {
     const auto size = static_cast<int64_t>(bytes.size());
-    if (size != record.bytes) throw RegistryError::sizeMismatch(record.path, record.bytes, size);
+    if (size != record.bytes)
+        throw RegistryError::sizeMismatch(record.path, record.bytes, size);
 }
 
 void verify(std::string_view bytes, const ManifestFile& record) {
     verifySize(bytes, record);
     std::string actual = sha256(bytes);
-    if (actual != record.sha256) throw RegistryError::hashMismatch(record.path, record.sha256, std::move(actual));
+    if (actual != record.sha256)
+        throw RegistryError::hashMismatch(record.path, record.sha256, std::move(actual));
 }
 
 } // namespace corvel::RegistryHash

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "registry/JSONDecoder.h"
 #include "base/JSONValue.h"
+#include "registry/JSONDecoder.h"
 
 namespace corvel {
 

@@ -25,9 +25,11 @@ RegistryIndexEntry RegistryIndexEntry::decode(const JSONDecoder& json) {
 }
 
 JSONValue RegistryIndexEntry::toJSON() const {
-    JSONValue::Object members{{"id", id},           {"name", name},     {"kind", kind},
-                              {"summary", summary}, {"latest", latest}, {"versions", RecordJSON::array(versions)}};
-    if (category) members.emplace("category", *category);
+    JSONValue::Object members{{"id", id},         {"name", name},
+                              {"kind", kind},     {"summary", summary},
+                              {"latest", latest}, {"versions", RecordJSON::array(versions)}};
+    if (category)
+        members.emplace("category", *category);
     return JSONValue(std::move(members));
 }
 

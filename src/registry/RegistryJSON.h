@@ -18,8 +18,8 @@
 #include <string_view>
 #include <utility>
 
-#include "registry/JSONDecoder.h"
 #include "base/JSONValue.h"
+#include "registry/JSONDecoder.h"
 
 namespace corvel {
 
@@ -58,18 +58,16 @@ struct RegistryJSON {
     /// "/" written as "\/" and no final line feed (the transaction journal).
     static std::string encodeCompact(const JSONValue& value);
     template <class Record>
-        requires requires(const Record& record) {
-            { record.toJSON() } -> std::convertible_to<JSONValue>;
-        }
-    static std::string encode(const Record& record) {
-        return encode(JSONValue(record.toJSON()));
+    requires requires(const Record& record) {
+        { record.toJSON() } -> std::convertible_to<JSONValue>;
     }
+    static std::string encode(const Record& record) { return encode(JSONValue(record.toJSON())); }
 
     /// The greatest nesting depth found by a byte scan that skips strings;
     /// closing brackets may take the level below zero.
     static int64_t depth(std::string_view bytes);
 
-private:
+  private:
     /// Runs `read`, turning every failure into RegistryError::malformed.
     static void reportingFailures(std::string_view what, const std::function<void()>& read);
 };

@@ -1,8 +1,8 @@
 #include "registry/RegistrySignature.h"
 
+#include "base/UnicodeText.h"
 #include "registry/Base64.h"
 #include "registry/RegistryError.h"
-#include "base/UnicodeText.h"
 
 #include <openssl/evp.h>
 #include <openssl/rand.h>
@@ -40,7 +40,8 @@ std::optional<std::string> decodeText(std::string_view text) {
     std::string ascii;
     ascii.reserve(end - begin);
     for (std::size_t i = begin; i < end; ++i) {
-        if (scalars[i] >= 0x80) return std::nullopt;
+        if (scalars[i] >= 0x80)
+            return std::nullopt;
         ascii += static_cast<char>(scalars[i]);
     }
     return Base64::decode(ascii);
@@ -55,7 +56,8 @@ const unsigned char* bytePointer(std::string_view bytes) {
 /// The Ed25519 private key of a key text, or nothing when it is not 32 bytes of base64.
 Key privateKeyOf(std::string_view text) {
     const auto seed = decodeText(text);
-    if (!seed || seed->size() != keyLength) return nullptr;
+    if (!seed || seed->size() != keyLength)
+        return nullptr;
     return Key(EVP_PKEY_new_raw_private_key(EVP_PKEY_ED25519, nullptr, bytePointer(*seed), keyLength));
 }
 
@@ -63,21 +65,26 @@ Key privateKeyOf(std::string_view text) {
 
 void verify(std::string_view bytes, std::string_view signature, std::string_view publicKey) {
     const auto keyBytes = decodeText(publicKey);
-    if (!keyBytes || keyBytes->size() != keyLength) throw RegistryError::invalidKey(publicKeyInvalid);
+    if (!keyBytes || keyBytes->size() != keyLength)
+        throw RegistryError::invalidKey(publicKeyInvalid);
     const Key key(EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr, bytePointer(*keyBytes), keyLength));
-    if (!key) throw RegistryError::invalidKey(publicKeyInvalid);
+    if (!key)
+        throw RegistryError::invalidKey(publicKeyInvalid);
 
     const auto signatureBytes = decodeText(signature);
-    if (!signatureBytes || signatureBytes->size() != signatureLength) throw RegistryError::signatureInvalid();
+    if (!signatureBytes || signatureBytes->size() != signatureLength)
+        throw RegistryError::signatureInvalid();
     const Context context(EVP_MD_CTX_new());
     if (!context || EVP_DigestVerifyInit(context.get(), nullptr, nullptr, nullptr, key.get()) != 1 ||
-        EVP_DigestVerify(context.get(), bytePointer(*signatureBytes), signatureLength, bytePointer(bytes), bytes.size()) != 1)
+        EVP_DigestVerify(context.get(), bytePointer(*signatureBytes), signatureLength, bytePointer(bytes),
+                         bytes.size()) != 1)
         throw RegistryError::signatureInvalid();
 }
 
 std::string sign(std::string_view bytes, std::string_view privateKey) {
     const Key key = privateKeyOf(privateKey);
-    if (!key) throw RegistryError::invalidKey(cannotSign);
+    if (!key)
+        throw RegistryError::invalidKey(cannotSign);
     const Context context(EVP_MD_CTX_new());
     unsigned char signature[signatureLength];
     std::size_t length = signatureLength;
@@ -92,13 +99,15 @@ std::string generatePrivateKey() {
     unsigned char seed[keyLength];
     // The system's random source does not fail on a working machine; should it,
     // no key is better than a predictable one.
-    if (RAND_bytes(seed, keyLength) != 1) throw RegistryError::invalidKey("a private key could not be generated.");
+    if (RAND_bytes(seed, keyLength) != 1)
+        throw RegistryError::invalidKey("a private key could not be generated.");
     return Base64::encode(std::string_view(reinterpret_cast<const char*>(seed), keyLength));
 }
 
 std::string publicKey(std::string_view privateKey) {
     const Key key = privateKeyOf(privateKey);
-    if (!key) throw RegistryError::invalidKey(privateKeyInvalid);
+    if (!key)
+        throw RegistryError::invalidKey(privateKeyInvalid);
     unsigned char raw[keyLength];
     std::size_t length = keyLength;
     if (EVP_PKEY_get_raw_public_key(key.get(), raw, &length) != 1 || length != keyLength)

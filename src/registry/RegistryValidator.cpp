@@ -5,12 +5,12 @@
 #include <unordered_set>
 #include <vector>
 
+#include "base/UnicodeText.h"
 #include "registry/RegistryError.h"
 #include "registry/RegistryHash.h"
 #include "registry/RegistryPath.h"
 #include "registry/RegistrySchema.h"
 #include "registry/SemanticVersion.h"
-#include "base/UnicodeText.h"
 
 namespace corvel::RegistryValidator {
 namespace {
@@ -44,13 +44,14 @@ std::string withQuoted(std::string_view before, std::string_view text, std::stri
 void checkFiles(const ComponentManifest& manifest) {
     std::vector<std::string> paths;
     paths.reserve(manifest.files.size());
-    for (const auto& file : manifest.files) paths.push_back(file.path);
+    for (const auto& file : manifest.files)
+        paths.push_back(file.path);
     RegistryPath::validateSet(paths);
 
     for (const auto& file : manifest.files) {
         if (!RegistryHash::isSHA256(file.sha256))
-            throw RegistryError::invalidManifest(manifest.id,
-                                                 withQuoted("the checksum of ", file.path, " is not a SHA-256."));
+            throw RegistryError::invalidManifest(
+                manifest.id, withQuoted("the checksum of ", file.path, " is not a SHA-256."));
         if (file.bytes < 0 || file.bytes > maximumFileBytes)
             throw RegistryError::invalidManifest(manifest.id,
                                                  withQuoted("the size of ", file.path, " is out of range."));
@@ -64,7 +65,8 @@ void checkDependencies(const ComponentManifest& manifest) {
     for (const auto& dependency : manifest.dependencies) {
         RegistryPath::validateIdentifier(dependency.id);
         static_cast<void>(SemanticVersion(dependency.version));
-        if (dependency.id == manifest.id) throw RegistryError::dependencyCycle({manifest.id, manifest.id});
+        if (dependency.id == manifest.id)
+            throw RegistryError::dependencyCycle({manifest.id, manifest.id});
         if (!seen.insert(dependency.id).second)
             throw RegistryError::invalidManifest(manifest.id,
                                                  "dependency \"" + dependency.id + "\" is listed twice.");
@@ -73,7 +75,8 @@ void checkDependencies(const ComponentManifest& manifest) {
 
 void checkEntries(const std::vector<RegistryIndexEntry>& entries, std::string_view label) {
     const auto fail = [&](const RegistryIndexEntry& entry, std::string_view what) {
-        return RegistryError::malformed(indexWhat, std::string(label) + " \"" + entry.id + "\" " + std::string(what));
+        return RegistryError::malformed(indexWhat,
+                                        std::string(label) + " \"" + entry.id + "\" " + std::string(what));
     };
     // The nodes of both sets come from one arena and go back together at the end.
     std::pmr::monotonic_buffer_resource arena;
@@ -82,8 +85,10 @@ void checkEntries(const std::vector<RegistryIndexEntry>& entries, std::string_vi
     ids.reserve(entries.size());
     for (const auto& entry : entries) {
         RegistryPath::validateIdentifier(entry.id);
-        if (!ids.insert(entry.id).second) throw fail(entry, "is listed twice.");
-        if (entry.version(entry.latest) == nullptr) throw fail(entry, "has no entry for its latest version.");
+        if (!ids.insert(entry.id).second)
+            throw fail(entry, "is listed twice.");
+        if (entry.version(entry.latest) == nullptr)
+            throw fail(entry, "has no entry for its latest version.");
         versions.clear();
         for (const auto& row : entry.versions) {
             static_cast<void>(SemanticVersion(row.version));
@@ -97,8 +102,8 @@ void checkEntries(const std::vector<RegistryIndexEntry>& entries, std::string_vi
 } // namespace
 
 const std::set<std::string, std::less<>>& knownKinds() {
-    static const std::set<std::string, std::less<>> kinds{"native-wrapper", "custom-velin", "content-component",
-                                                          "primitive"};
+    static const std::set<std::string, std::less<>> kinds{"native-wrapper", "custom-velin",
+                                                          "content-component", "primitive"};
     return kinds;
 }
 
@@ -108,20 +113,25 @@ const std::set<std::string, std::less<>>& knownLicenses() {
 }
 
 void validate(const ComponentManifest& manifest) {
-    const auto invalid = [&](std::string detail) { return RegistryError::invalidManifest(manifest.id, detail); };
+    const auto invalid = [&](std::string detail) {
+        return RegistryError::invalidManifest(manifest.id, detail);
+    };
 
     if (manifest.schemaVersion != RegistrySchema::version)
-        throw RegistryError::unsupportedSchema(withQuoted("Manifest ", manifest.id, ""), manifest.schemaVersion);
+        throw RegistryError::unsupportedSchema(withQuoted("Manifest ", manifest.id, ""),
+                                               manifest.schemaVersion);
     RegistryPath::validateIdentifier(manifest.id);
     static_cast<void>(SemanticVersion(manifest.version));
     if (manifest.name.empty() || longerThan(manifest.name, maximumNameCharacters))
         throw invalid("the name must have 1 to 80 characters.");
     if (longerThan(manifest.description, maximumDescriptionCharacters))
         throw invalid("the description exceeds 600 characters.");
-    if (!knownKinds().contains(manifest.kind)) throw invalid(withQuoted("unknown kind ", manifest.kind, "."));
+    if (!knownKinds().contains(manifest.kind))
+        throw invalid(withQuoted("unknown kind ", manifest.kind, "."));
     if (!knownLicenses().contains(manifest.license))
         throw invalid(withQuoted("unexpected licence ", manifest.license, "."));
-    if (manifest.files.empty()) throw invalid("it lists no file.");
+    if (manifest.files.empty())
+        throw invalid("it lists no file.");
     if (manifest.files.size() > static_cast<std::size_t>(maximumFilesPerItem))
         throw invalid("it lists more than 96 files.");
     if (manifest.dependencies.size() > static_cast<std::size_t>(maximumDependencies))

@@ -12,8 +12,12 @@ namespace {
 constexpr std::size_t maximumLength = 64;
 constexpr std::size_t maximumCoreDigits = 9;
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isAlphanumeric(char c) { return isDigit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+bool isAlphanumeric(char c) {
+    return isDigit(c) || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
 
 /// Splits at every separator, empty pieces kept.
 std::vector<std::string_view> split(std::string_view text, char separator) {
@@ -32,11 +36,14 @@ std::vector<std::string_view> split(std::string_view text, char separator) {
 
 /// A core number: 1 to 9 digits, no leading zero unless it is "0".
 std::optional<int64_t> coreNumber(std::string_view piece) {
-    if (piece.empty() || piece.size() > maximumCoreDigits) return std::nullopt;
-    if (piece.size() > 1 && piece[0] == '0') return std::nullopt;
+    if (piece.empty() || piece.size() > maximumCoreDigits)
+        return std::nullopt;
+    if (piece.size() > 1 && piece[0] == '0')
+        return std::nullopt;
     int64_t value = 0;
     for (char c : piece) {
-        if (!isDigit(c)) return std::nullopt;
+        if (!isDigit(c))
+            return std::nullopt;
         value = value * 10 + (c - '0');
     }
     return value;
@@ -50,16 +57,20 @@ std::optional<int64_t> numericValue(std::string_view text) {
         negative = text[0] == '-';
         text.remove_prefix(1);
     }
-    if (text.empty()) return std::nullopt;
+    if (text.empty())
+        return std::nullopt;
     const uint64_t limit = negative ? uint64_t{1} << 63 : (uint64_t{1} << 63) - 1;
     uint64_t magnitude = 0;
     for (char c : text) {
-        if (!isDigit(c)) return std::nullopt;
+        if (!isDigit(c))
+            return std::nullopt;
         const auto digit = static_cast<uint64_t>(c - '0');
-        if (magnitude > (limit - digit) / 10) return std::nullopt;
+        if (magnitude > (limit - digit) / 10)
+            return std::nullopt;
         magnitude = magnitude * 10 + digit;
     }
-    if (!negative) return static_cast<int64_t>(magnitude);
+    if (!negative)
+        return static_cast<int64_t>(magnitude);
     return magnitude == uint64_t{1} << 63 ? INT64_MIN : -static_cast<int64_t>(magnitude);
 }
 
@@ -67,15 +78,20 @@ std::optional<int64_t> numericValue(std::string_view text) {
 int comparePrerelease(const std::vector<std::string>& a, const std::vector<std::string>& b) {
     const std::size_t common = std::min(a.size(), b.size());
     for (std::size_t i = 0; i < common; ++i) {
-        if (a[i] == b[i]) continue;
+        if (a[i] == b[i])
+            continue;
         const auto x = numericValue(a[i]);
         const auto y = numericValue(b[i]);
-        if (x && y) return *x < *y ? -1 : (*y < *x ? 1 : 0);
-        if (x) return -1;
-        if (y) return 1;
+        if (x && y)
+            return *x < *y ? -1 : (*y < *x ? 1 : 0);
+        if (x)
+            return -1;
+        if (y)
+            return 1;
         return a[i] < b[i] ? -1 : 1;
     }
-    if (a.size() == b.size()) return 0;
+    if (a.size() == b.size())
+        return 0;
     return a.size() < b.size() ? -1 : 1;
 }
 
@@ -83,9 +99,11 @@ int comparePrerelease(const std::vector<std::string>& a, const std::vector<std::
 
 SemanticVersion::SemanticVersion(std::string_view text) {
     const auto refuse = [&] { return RegistryError::invalidVersion(std::string(text)); };
-    if (text.size() > maximumLength) throw refuse();
+    if (text.size() > maximumLength)
+        throw refuse();
     for (char c : text)
-        if (static_cast<unsigned char>(c) >= 0x80) throw refuse();
+        if (static_cast<unsigned char>(c) >= 0x80)
+            throw refuse();
 
     const std::size_t dash = text.find('-');
     const std::string_view core = text.substr(0, dash);
@@ -94,9 +112,11 @@ SemanticVersion::SemanticVersion(std::string_view text) {
     std::string_view rest = core;
     for (std::size_t i = 0; i < 3; ++i) {
         const std::size_t dot = rest.find('.');
-        if ((dot == std::string_view::npos) != (i == 2)) throw refuse();
+        if ((dot == std::string_view::npos) != (i == 2))
+            throw refuse();
         const auto value = coreNumber(rest.substr(0, dot));
-        if (!value) throw refuse();
+        if (!value)
+            throw refuse();
         fields[i] = *value;
         rest = i == 2 ? std::string_view() : rest.substr(dot + 1);
     }
@@ -104,9 +124,11 @@ SemanticVersion::SemanticVersion(std::string_view text) {
     std::vector<std::string> identifiers;
     if (dash != std::string_view::npos) {
         for (std::string_view piece : split(text.substr(dash + 1), '.')) {
-            if (piece.empty()) throw refuse();
+            if (piece.empty())
+                throw refuse();
             for (char c : piece)
-                if (!isAlphanumeric(c)) throw refuse();
+                if (!isAlphanumeric(c))
+                    throw refuse();
             identifiers.emplace_back(piece);
         }
     }
@@ -126,10 +148,14 @@ std::string SemanticVersion::description() const {
 }
 
 bool operator<(const SemanticVersion& a, const SemanticVersion& b) {
-    if (a.major != b.major) return a.major < b.major;
-    if (a.minor != b.minor) return a.minor < b.minor;
-    if (a.patch != b.patch) return a.patch < b.patch;
-    if (a.prerelease.empty() || b.prerelease.empty()) return !a.prerelease.empty() && b.prerelease.empty();
+    if (a.major != b.major)
+        return a.major < b.major;
+    if (a.minor != b.minor)
+        return a.minor < b.minor;
+    if (a.patch != b.patch)
+        return a.patch < b.patch;
+    if (a.prerelease.empty() || b.prerelease.empty())
+        return !a.prerelease.empty() && b.prerelease.empty();
     return comparePrerelease(a.prerelease, b.prerelease) < 0;
 }
 

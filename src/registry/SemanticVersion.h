@@ -48,7 +48,6 @@ struct SemanticVersion {
 
 } // namespace corvel
 
-template <>
-struct std::hash<corvel::SemanticVersion> {
+template <> struct std::hash<corvel::SemanticVersion> {
     std::size_t operator()(const corvel::SemanticVersion& v) const noexcept;
 };

@@ -4,8 +4,8 @@
 #include <sys/stat.h>
 #include <system_error>
 
-#include "registry/RegistryError.h"
 #include "base/RegularFile.h"
+#include "registry/RegistryError.h"
 
 namespace corvel::StoredFile {
 namespace {

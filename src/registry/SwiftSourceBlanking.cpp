@@ -1,5 +1,5 @@
-#include "registry/SwiftSourceScanner.h"
 #include "base/UnicodeText.h"
+#include "registry/SwiftSourceScanner.h"
 
 #include <cstddef>
 

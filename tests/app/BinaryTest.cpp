@@ -17,7 +17,8 @@ namespace corvel {
 namespace {
 
 TEST(Binary, WritesHelpVersionAndErrorsExactly) {
-    const std::string help = test::readFile(std::string(CORVEL_SOURCE_DIR) + "/tests/cli/golden/general-help.txt");
+    const std::string help =
+        test::readFile(std::string(CORVEL_SOURCE_DIR) + "/tests/cli/golden/general-help.txt");
     test::TempDir dir;
 
     auto run = test::runProcess(CORVEL_BINARY, {});
@@ -32,12 +33,14 @@ TEST(Binary, WritesHelpVersionAndErrorsExactly) {
     run = test::runProcess(CORVEL_BINARY, {"--cwd", "nowhere", "list"}, dir.path().string());
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_EQ(run.standardOutput, "");
-    EXPECT_EQ(run.standardError, "error: --cwd \"nowhere\" is not a directory.\nhint: Run `corvel --help`.\n");
+    EXPECT_EQ(run.standardError,
+              "error: --cwd \"nowhere\" is not a directory.\nhint: Run `corvel --help`.\n");
 
     // Arguments that are not UTF-8 are repaired before anyone reads them.
     run = test::runProcess(CORVEL_BINARY, {"--bogus\xff", "--json"});
     EXPECT_EQ(run.exitCode, 2);
-    EXPECT_NE(run.standardOutput.find("Unknown option --bogus\uFFFD."), std::string::npos) << run.standardOutput;
+    EXPECT_NE(run.standardOutput.find("Unknown option --bogus\uFFFD."), std::string::npos)
+        << run.standardOutput;
 }
 
 TEST(Binary, ListAndInfoWriteTheirReportsAndExitCodes) {
@@ -70,7 +73,8 @@ TEST(SignalCancellation, SigintAndSigtermCancelTheTokenWithoutEndingTheProcess) 
     SignalCancellation::install(token);
     EXPECT_FALSE(token->isCancelled());
     ::kill(::getpid(), SIGINT);
-    for (int i = 0; i < 500 && !token->isCancelled(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 500 && !token->isCancelled(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_TRUE(token->isCancelled());
     ::kill(::getpid(), SIGTERM); // a second request changes nothing and does not end the process
     std::this_thread::sleep_for(std::chrono::milliseconds(50));

@@ -15,14 +15,15 @@
 namespace corvel::test {
 
 class ChildProcess {
-public:
+  public:
     /// Starts `program` in `directory` with the test's environment plus
     /// `environment`, standard input closed and both outputs captured in files
     /// under `scratch`. `inChild`, when given, runs in the child before the
     /// program starts; when it returns false the child exits with status 99.
     ChildProcess(const std::string& program, const std::vector<std::string>& arguments,
-                 const std::filesystem::path& directory, const std::map<std::string, std::string>& environment,
-                 const std::filesystem::path& scratch, const std::function<bool()>& inChild = {});
+                 const std::filesystem::path& directory,
+                 const std::map<std::string, std::string>& environment, const std::filesystem::path& scratch,
+                 const std::function<bool()>& inChild = {});
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
@@ -32,7 +33,7 @@ public:
     /// Waits for the end and collects what it wrote.
     ProcessResult wait();
 
-private:
+  private:
     pid_t pid_ = -1;
     std::filesystem::path out_;
     std::filesystem::path err_;
@@ -40,6 +41,7 @@ private:
 
 /// The binary run to its end.
 ProcessResult runBinary(const std::vector<std::string>& arguments, const std::filesystem::path& directory,
-                        const std::map<std::string, std::string>& environment, const std::filesystem::path& scratch);
+                        const std::map<std::string, std::string>& environment,
+                        const std::filesystem::path& scratch);
 
 } // namespace corvel::test

@@ -25,8 +25,8 @@ TEST(CLIError, WrapNormalisesEveryKindOfError) {
     EXPECT_EQ(CLIError::wrap(std::make_exception_ptr(own)), own);
 
     const CLIError cancelled = CLIError::wrap(std::make_exception_ptr(Cancelled()));
-    EXPECT_EQ(cancelled, CLIError("interrupted", "Interrupted. No change was kept.", std::nullopt, std::nullopt,
-                                  ExitCode::interrupted));
+    EXPECT_EQ(cancelled, CLIError("interrupted", "Interrupted. No change was kept.", std::nullopt,
+                                  std::nullopt, ExitCode::interrupted));
 
     const CLIError platform =
         CLIError::wrap(std::make_exception_ptr(std::system_error(std::make_error_code(std::errc::io_error))));

@@ -14,14 +14,15 @@ using test::TempDir;
 
 CLIError loadError(const Project& project) {
     const auto error = reportedError([&] { project.loadConfig(); });
-    if (!error) ADD_FAILURE() << "loadConfig succeeded";
+    if (!error)
+        ADD_FAILURE() << "loadConfig succeeded";
     return error.value_or(CLIError("", "", std::nullopt, std::nullopt, ExitCode::success));
 }
 
 std::string document(const std::string& registry, const std::string& sources = "Sources/App/VelinKit",
                      const std::string& themes = "Themes", const std::string& schema = "1") {
-    return "{\"schemaVersion\": " + schema + ", \"registry\": \"" + registry + "\", \"sourcesPath\": \"" + sources +
-           "\", \"themesPath\": \"" + themes + "\"}";
+    return "{\"schemaVersion\": " + schema + ", \"registry\": \"" + registry + "\", \"sourcesPath\": \"" +
+           sources + "\", \"themesPath\": \"" + themes + "\"}";
 }
 
 TEST(ProjectConfig, MissingOrUnreadableFileIsNotInitialized) {
@@ -45,7 +46,8 @@ TEST(ProjectConfig, ALargerFileIsTooLargeWithItsWholeSize) {
 TEST(ProjectConfig, RefusesDocumentsByTheFirstBrokenRule) {
     const std::string twoByte = "\u00e9";
     std::string long1024, long1025;
-    for (int i = 0; i < 1024; ++i) long1024 += twoByte;
+    for (int i = 0; i < 1024; ++i)
+        long1024 += twoByte;
     long1025 = long1024 + twoByte;
     const std::string invalidConfig = "The registry address in corvel.json is empty or too long.";
     const struct {
@@ -80,7 +82,8 @@ TEST(ProjectConfig, RefusesDocumentsByTheFirstBrokenRule) {
 
 TEST(ProjectConfig, ReadsTheLimitsAndIgnoresUnknownMembers) {
     std::string long1024;
-    for (int i = 0; i < 1024; ++i) long1024 += "\u00e9";
+    for (int i = 0; i < 1024; ++i)
+        long1024 += "\u00e9";
     for (const std::string& registry : {std::string(2048, 'r'), long1024}) {
         TempDir dir;
         test::writeFile(dir / "corvel.json", document(registry));

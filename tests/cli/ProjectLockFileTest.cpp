@@ -19,9 +19,10 @@ const std::string b64(64, 'b');
 const std::string registryURL = "https://registry.example/registry";
 
 ProjectLock smallLock() {
-    return ProjectLock("/srv/registry",
-                       {{"velin-chip", "1.0.0", "primitive", true, {"velin-core"}, a64, {{"Sources/Chip.swift", b64, 7}}}},
-                       {{"ocean", "2.0.0", "Themes/ocean.json", a64}});
+    return ProjectLock(
+        "/srv/registry",
+        {{"velin-chip", "1.0.0", "primitive", true, {"velin-core"}, a64, {{"Sources/Chip.swift", b64, 7}}}},
+        {{"ocean", "2.0.0", "Themes/ocean.json", a64}});
 }
 
 const std::string smallLockBytes = R"({
@@ -75,8 +76,9 @@ const ProjectLock emptyLock(registryURL, {}, {});
 
 TEST(ProjectLockFile, CanonicalBytesAndRoundTrip) {
     EXPECT_EQ(RegistryJSON::encode(smallLock()), smallLockBytes);
-    EXPECT_EQ(RegistryJSON::decode<ProjectLock>(smallLockBytes, "corvel.lock.json", ProjectLock::maximumBytes),
-              smallLock());
+    EXPECT_EQ(
+        RegistryJSON::decode<ProjectLock>(smallLockBytes, "corvel.lock.json", ProjectLock::maximumBytes),
+        smallLock());
 }
 
 TEST(ProjectLockFile, LoadsTheFileWithItsOwnRegistry) {
@@ -157,14 +159,18 @@ TEST(ProjectLockFile, ReadingErrors) {
          cliError(RegistryError::malformed("corvel.lock.json", "missing field \"version\" at items.[0]."))},
         {R"({"schemaVersion":1,"registry":"r","items":[{"id":"a","version":"1.0.0","kind":"k","requested":1}]})",
          cliError(RegistryError::malformed("corvel.lock.json", "wrong type at items.[0].requested."))},
-        {nestedError, cliError(RegistryError::malformed("corvel.lock.json", "invalid value at items.[0].files.[0].bytes."))},
+        {nestedError, cliError(RegistryError::malformed("corvel.lock.json",
+                                                        "invalid value at items.[0].files.[0].bytes."))},
         {"{", cliError(RegistryError::malformed("corvel.lock.json", "it is not valid JSON."))},
-        {std::string(13, '[') + std::string(13, ']'), cliError(RegistryError::tooDeep("corvel.lock.json", 12))},
+        {std::string(13, '[') + std::string(13, ']'),
+         cliError(RegistryError::tooDeep("corvel.lock.json", 12))},
         {R"({"schemaVersion":3,"registry":"r","items":[],"themes":[]})",
-         CLIError("unsupported_schema", "corvel.lock.json uses schema version 3, which this version does not support.",
+         CLIError("unsupported_schema",
+                  "corvel.lock.json uses schema version 3, which this version does not support.",
                   std::nullopt, std::nullopt, ExitCode::invalidData)},
-        {invalidChecksum, CLIError("invalid_lock", "corvel.lock.json holds an invalid checksum for velin-chip.",
-                                   std::nullopt, std::nullopt, ExitCode::invalidData)},
+        {invalidChecksum,
+         CLIError("invalid_lock", "corvel.lock.json holds an invalid checksum for velin-chip.", std::nullopt,
+                  std::nullopt, ExitCode::invalidData)},
     };
     for (const auto& [bytes, expected] : cases) {
         SCOPED_TRACE(bytes);

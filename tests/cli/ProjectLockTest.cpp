@@ -13,21 +13,27 @@
 namespace corvel {
 namespace {
 
-std::string sum(std::string_view bytes) { return RegistryHash::sha256(bytes); }
+std::string sum(std::string_view bytes) {
+    return RegistryHash::sha256(bytes);
+}
 
 LockedItem lockedItem(std::string id, std::vector<std::string> paths = {}) {
     LockedItem item{id, "1.0.0", "custom-velin", true, {}, sum(id), {}};
-    for (auto& path : paths) item.files.push_back({path, sum(path), 3});
+    for (auto& path : paths)
+        item.files.push_back({path, sum(path), 3});
     return item;
 }
 
-LockedTheme lockedTheme(std::string id) { return {id, "1.0.0", "Themes/" + id + ".json", sum(id)}; }
+LockedTheme lockedTheme(std::string id) {
+    return {id, "1.0.0", "Themes/" + id + ".json", sum(id)};
+}
 
 ProjectLock sampleLock() {
-    return ProjectLock("https://registry.example/registry",
-                       {lockedItem("velin-button", {"Sources/Velin/Button.swift", "Sources/Velin/ButtonStyle.swift"}),
-                        lockedItem("velin-core", {"Sources/Velin/Core.swift"})},
-                       {lockedTheme("ocean")});
+    return ProjectLock(
+        "https://registry.example/registry",
+        {lockedItem("velin-button", {"Sources/Velin/Button.swift", "Sources/Velin/ButtonStyle.swift"}),
+         lockedItem("velin-core", {"Sources/Velin/Core.swift"})},
+        {lockedTheme("ocean")});
 }
 
 /// The error `validate` throws, normalised as the command line shows it; none when it passes.
@@ -36,8 +42,8 @@ std::optional<CLIError> failure(const ProjectLock& lock) {
 }
 
 CLIError invalidChecksum(std::string id) {
-    return CLIError("invalid_lock", "corvel.lock.json holds an invalid checksum for " + id + ".", std::nullopt,
-                    std::nullopt, ExitCode::invalidData);
+    return CLIError("invalid_lock", "corvel.lock.json holds an invalid checksum for " + id + ".",
+                    std::nullopt, std::nullopt, ExitCode::invalidData);
 }
 
 struct Case {
@@ -55,8 +61,8 @@ TEST(ProjectLock, ValidationRulesInOrder) {
              l.items[0].id = "Bad";
          },
          CLIError("unsupported_schema",
-                  "corvel.lock.json uses schema version 2, which this version does not support.", std::nullopt,
-                  std::nullopt, ExitCode::invalidData)},
+                  "corvel.lock.json uses schema version 2, which this version does not support.",
+                  std::nullopt, std::nullopt, ExitCode::invalidData)},
         {"upper-case item id", [](ProjectLock& l) { l.items[1].id = "Velin-core"; },
          CLIError(RegistryError::invalidIdentifier("Velin-core"))},
         {"item version before files",
@@ -66,7 +72,8 @@ TEST(ProjectLock, ValidationRulesInOrder) {
          },
          CLIError(RegistryError::invalidVersion("1.0"))},
         {"second file's checksum after the first file and the second path",
-         [](ProjectLock& l) { l.items[0].files[1].sha256 = std::string(64, 'A'); }, invalidChecksum("velin-button")},
+         [](ProjectLock& l) { l.items[0].files[1].sha256 = std::string(64, 'A'); },
+         invalidChecksum("velin-button")},
         {"path before checksum within a file",
          [](ProjectLock& l) {
              l.items[0].files[1].path = "a/../b";
@@ -146,7 +153,8 @@ TEST(ProjectLock, OwnerIgnoresCase) {
 
     ASSERT_NE(lock.owner("SOURCES/VELIN/BUTTONSTYLE.SWIFT"), nullptr);
     EXPECT_EQ(lock.owner("SOURCES/VELIN/BUTTONSTYLE.SWIFT")->id, "velin-button");
-    EXPECT_EQ(lock.owner("sources/velin/core.swift")->id, "velin-core") << "the first component in list order";
+    EXPECT_EQ(lock.owner("sources/velin/core.swift")->id, "velin-core")
+        << "the first component in list order";
     // U+212A KELVIN SIGN lower-cases to "k": a byte-wise or ASCII-only comparison misses it.
     ASSERT_NE(lock.owner("Sources/\u212Ait.swift"), nullptr);
     EXPECT_EQ(lock.owner("Sources/\u212Ait.swift")->id, "velin-kit");
@@ -155,8 +163,8 @@ TEST(ProjectLock, OwnerIgnoresCase) {
 
     // The index answers every question the same way.
     const auto owners = lock.owners();
-    for (const char* path : {"SOURCES/VELIN/BUTTONSTYLE.SWIFT", "sources/velin/core.swift", "Sources/\u212Ait.swift",
-                             "Sources/Velin/Other.swift", "Themes/ocean.json"}) {
+    for (const char* path : {"SOURCES/VELIN/BUTTONSTYLE.SWIFT", "sources/velin/core.swift",
+                             "Sources/\u212Ait.swift", "Sources/Velin/Other.swift", "Themes/ocean.json"}) {
         const auto found = owners.find(ProjectLock::ownerKey(path));
         EXPECT_EQ(found == owners.end() ? nullptr : found->second, lock.owner(path)) << path;
     }
@@ -164,15 +172,16 @@ TEST(ProjectLock, OwnerIgnoresCase) {
 
 std::vector<std::string> ids(const std::vector<LockedItem>& items) {
     std::vector<std::string> out;
-    for (const auto& item : items) out.push_back(item.id + "@" + item.version);
+    for (const auto& item : items)
+        out.push_back(item.id + "@" + item.version);
     return out;
 }
 
 TEST(ProjectLock, SetReplacesAndSortsStably) {
     ProjectLock lock("r", {lockedItem("velin-buttons"), lockedItem("velin-button")}, {});
     lock.set(lockedItem("velin-button-group"));
-    EXPECT_EQ(ids(lock.items),
-              (std::vector<std::string>{"velin-button@1.0.0", "velin-button-group@1.0.0", "velin-buttons@1.0.0"}));
+    EXPECT_EQ(ids(lock.items), (std::vector<std::string>{"velin-button@1.0.0", "velin-button-group@1.0.0",
+                                                         "velin-buttons@1.0.0"}));
 
     // A hand-edited lock may list an id twice: set leaves one entry, the new one, and keeps the
     // relative order of entries that share another id.
@@ -190,7 +199,8 @@ TEST(ProjectLock, SetReplacesAndSortsStably) {
 
     // Hyphen before digits before letters.
     ProjectLock order("r", {}, {});
-    for (const char* id : {"a", "a-b", "a1", "ab", "a0"}) order.set(lockedItem(id));
+    for (const char* id : {"a", "a-b", "a1", "ab", "a0"})
+        order.set(lockedItem(id));
     EXPECT_EQ(ids(order.items),
               (std::vector<std::string>{"a@1.0.0", "a-b@1.0.0", "a0@1.0.0", "a1@1.0.0", "ab@1.0.0"}));
 }

@@ -7,10 +7,10 @@
 
 #include <functional>
 
+#include "base/RegularFile.h"
 #include "cli/CLIError.h"
 #include "registry/RegistryError.h"
 #include "registry/RegistryPath.h"
-#include "base/RegularFile.h"
 #include "support/TestSupport.h"
 #include "support/ThrownError.h"
 
@@ -27,8 +27,12 @@ CLIError unsafe(const std::string& path, const std::string& reason) {
 
 TEST(Project, RootIsStandardisedByText) {
     const std::pair<std::string, std::string> cases[] = {
-        {"/work/app", "/work/app"},   {"/work/app/", "/work/app"},     {"/work/./app/.", "/work/app"},
-        {"/work/x/../app", "/work/app"}, {"/work/app/sub/..", "/work/app"}, {"/", "/"},
+        {"/work/app", "/work/app"},
+        {"/work/app/", "/work/app"},
+        {"/work/./app/.", "/work/app"},
+        {"/work/x/../app", "/work/app"},
+        {"/work/app/sub/..", "/work/app"},
+        {"/", "/"},
         {"/..", "/"},
     };
     for (const auto& [given, root] : cases) {
@@ -82,7 +86,8 @@ TEST(Project, UrlWalksPastMissingItemsAndRefusesEveryLink) {
     try {
         project.url("Sources/Kit/VelinKit/Button.swift");
     } catch (const CLIError& e) {
-        EXPECT_EQ(e.message, "Unsafe path \"Sources/Kit/VelinKit/Button.swift\": \"VelinKit\" is a symbolic link.");
+        EXPECT_EQ(e.message,
+                  "Unsafe path \"Sources/Kit/VelinKit/Button.swift\": \"VelinKit\" is a symbolic link.");
     }
 
     // A link at or above the root is not looked at.
@@ -195,7 +200,8 @@ TEST(Project, ReadOfAFifoFailsWithoutWaiting) {
 }
 
 TEST(Project, ReadOfAnUnreadableFileIsAPlatformError) {
-    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not stop root";
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "permissions do not stop root";
     TempDir dir;
     writeFile(dir / "secret.swift", "x");
     fs::permissions(dir / "secret.swift", fs::perms::none);

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "ScriptedSource.h"
 #include "cli/CLIError.h"
 #include "cli/Cancellation.h"
 #include "client/CachingRegistrySource.h"
@@ -13,7 +14,6 @@
 #include "registry/RegistryHash.h"
 #include "support/HttpsTestServer.h"
 #include "support/TestSupport.h"
-#include "ScriptedSource.h"
 #include "support/ThrownError.h"
 
 namespace corvel {
@@ -30,7 +30,7 @@ constexpr int64_t kLimit = 1'048'576;
 // One server for the whole suite; each test publishes its registry in a
 // folder of its own, so that each has its own address and cache directory.
 class CachingSourceTest : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         serverRoot_ = new TempDir();
         server_ = new test::HttpsTestServer(serverRoot_->path());
@@ -134,8 +134,9 @@ TEST_F(CachingSourceTest, OfflineUsesTheCacheAloneHoweverOld) {
 
     for (const std::string path : {"registry.json.sig", "components/velin-card/1.0.0/manifest.json"}) {
         const CLIError error = thrown<CLIError>([&] { offline.fetch(path, kLimit); }).value();
-        EXPECT_EQ(error, CLIError("offline_cache_miss", "\"" + path + "\" is not in the local cache.",
-                                  "Run the command once without --offline.", std::nullopt, ExitCode::network));
+        EXPECT_EQ(error,
+                  CLIError("offline_cache_miss", "\"" + path + "\" is not in the local cache.",
+                           "Run the command once without --offline.", std::nullopt, ExitCode::network));
     }
     EXPECT_TRUE(server_->requests().empty());
 }
@@ -186,14 +187,16 @@ TEST_F(CachingSourceTest, OnlyANetworkFailureIsReplacedByTheCachedIndex) {
         bool standsIn;
     };
     const std::vector<Case> cases{
-        {"network", [] { throw CLIError("network", "down", std::nullopt, std::nullopt, ExitCode::network); }, true},
+        {"network", [] { throw CLIError("network", "down", std::nullopt, std::nullopt, ExitCode::network); },
+         true},
         {"offline miss",
-         [] { throw CLIError("offline_cache_miss", "miss", std::nullopt, std::nullopt, ExitCode::network); }, true},
-        {"not found", [] { throw CLIError("not_found", "gone", std::nullopt, std::nullopt, ExitCode::notFound); },
-         false},
+         [] { throw CLIError("offline_cache_miss", "miss", std::nullopt, std::nullopt, ExitCode::network); },
+         true},
+        {"not found",
+         [] { throw CLIError("not_found", "gone", std::nullopt, std::nullopt, ExitCode::notFound); }, false},
         {"too large", [] { throw CLIError(RegistryError::tooLarge("registry.json", 9, 8)); }, false},
-        {"unreadable", [] { throw CLIError("unreadable", "no", std::nullopt, std::nullopt, ExitCode::failure); },
-         false},
+        {"unreadable",
+         [] { throw CLIError("unreadable", "no", std::nullopt, std::nullopt, ExitCode::failure); }, false},
         {"cancelled", [] { throw Cancelled(); }, false},
         {"registry error", [] { throw RegistryError::unsafePath("registry.json", "reason"); }, false},
     };
@@ -232,7 +235,8 @@ TEST_F(CachingSourceTest, ACachedCopyOverTheLimitCountsAsMissing) {
 
     const CLIError miss = thrown<CLIError>([&] { cache(true).fetch(kManifest, 10); }).value();
     EXPECT_EQ(miss.code, "offline_cache_miss");
-    EXPECT_EQ(readFile(source.directory() / kManifest), "a cached copy over the limit") << "neither read nor removed";
+    EXPECT_EQ(readFile(source.directory() / kManifest), "a cached copy over the limit")
+        << "neither read nor removed";
 
     EXPECT_EQ(source.fetch(kManifest, 10), "small");
     EXPECT_EQ(requestsFor(kManifest), 1u);
@@ -250,7 +254,8 @@ TEST_F(CachingSourceTest, ASymbolicLinkAtAnEntryIsNoCopyAndIsReplaced) {
     fs::create_directories(entry.parent_path());
     fs::create_symlink(outside, entry);
 
-    EXPECT_EQ(thrown<CLIError>([&] { cache(true).fetch(kManifest, kLimit); }).value().code, "offline_cache_miss");
+    EXPECT_EQ(thrown<CLIError>([&] { cache(true).fetch(kManifest, kLimit); }).value().code,
+              "offline_cache_miss");
     EXPECT_EQ(source.fetch(kManifest, kLimit), "from the registry");
     EXPECT_FALSE(fs::is_symlink(entry));
     EXPECT_EQ(readFile(entry), "from the registry");
@@ -279,7 +284,8 @@ TEST_F(CachingSourceTest, InvalidateSendsTheNextFetchUpstream) {
     source.fetch(kManifest, kLimit);
     source.invalidate(kManifest);
     EXPECT_FALSE(fs::exists(source.directory() / kManifest));
-    EXPECT_EQ(thrown<CLIError>([&] { cache(true).fetch(kManifest, kLimit); }).value().code, "offline_cache_miss");
+    EXPECT_EQ(thrown<CLIError>([&] { cache(true).fetch(kManifest, kLimit); }).value().code,
+              "offline_cache_miss");
     EXPECT_EQ(source.fetch(kManifest, kLimit), "manifest");
     EXPECT_EQ(requestsFor(kManifest), 2u);
 }
@@ -298,7 +304,8 @@ TEST(CacheRoot, ComesFromTheEnvironment) {
         {{{"TMPDIR", "/scratch"}}, "/scratch/corvel"},
         {{}, "/tmp/corvel"},
     };
-    for (const auto& c : cases) EXPECT_EQ(CachingRegistrySource::defaultCacheRoot(c.environment), c.expected);
+    for (const auto& c : cases)
+        EXPECT_EQ(CachingRegistrySource::defaultCacheRoot(c.environment), c.expected);
 }
 
 } // namespace

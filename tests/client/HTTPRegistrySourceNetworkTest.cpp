@@ -29,7 +29,8 @@ using test::HttpsTestServer;
 const std::string networkHint = "Check the connection, or use --offline to work from the cache.";
 
 CLIError answered(int status, const std::string& path) {
-    return CLIError("network", "The registry answered HTTP " + std::to_string(status) + " for \"" + path + "\".",
+    return CLIError("network",
+                    "The registry answered HTTP " + std::to_string(status) + " for \"" + path + "\".",
                     std::nullopt, std::nullopt, ExitCode::network);
 }
 CLIError unreachable(int code) {
@@ -37,7 +38,8 @@ CLIError unreachable(int code) {
                     networkHint, std::nullopt, ExitCode::network);
 }
 CLIError timedOut(int seconds) {
-    return CLIError("network", "Network error: the request timed out after " + std::to_string(seconds) + " seconds.",
+    return CLIError("network",
+                    "Network error: the request timed out after " + std::to_string(seconds) + " seconds.",
                     networkHint, std::nullopt, ExitCode::network);
 }
 CLIError tooLarge(const std::string& path, int64_t bytes, int64_t limit) {
@@ -47,7 +49,7 @@ CLIError tooLarge(const std::string& path, int64_t bytes, int64_t limit) {
 // A TCP port on 127.0.0.1 that accepts connections (the kernel completes them)
 // and never says a word: a TLS handshake against it stalls.
 class SilentListener {
-public:
+  public:
     SilentListener() : fd_(socket(AF_INET, SOCK_STREAM, 0)) {
         sockaddr_in address{};
         address.sin_family = AF_INET;
@@ -62,7 +64,7 @@ public:
     std::string baseURL() const { return "https://127.0.0.1:" + std::to_string(port_); }
     int port() const { return port_; }
 
-private:
+  private:
     int fd_;
     int port_ = 0;
 };
@@ -74,7 +76,7 @@ int closedPort() {
 }
 
 class HTTPRegistrySourceNetwork : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         root_ = std::make_unique<test::TempDir>();
         server_ = std::make_unique<HttpsTestServer>(root_->path());
@@ -89,7 +91,8 @@ protected:
     static const std::filesystem::path& root() { return root_->path(); }
 
     HTTPRegistrySource source(double timeout = 10, std::string base = {}) {
-        return HTTPRegistrySource(base.empty() ? server().baseURL() : base, timeout, token, server().caFile());
+        return HTTPRegistrySource(base.empty() ? server().baseURL() : base, timeout, token,
+                                  server().caFile());
     }
 
     // The CLIError a fetch throws; fails the test when it throws none.
@@ -105,7 +108,7 @@ protected:
 
     CancellationToken token;
 
-private:
+  private:
     static inline std::unique_ptr<test::TempDir> root_;
     static inline std::unique_ptr<HttpsTestServer> server_;
 };
@@ -120,8 +123,9 @@ TEST_F(HTTPRegistrySourceNetwork, RequestsTheSamePathWithOrWithoutATrailingSlash
     for (std::string base : {server().baseURL() + "/registry", server().baseURL() + "/registry/",
                              server().baseURL() + "/registry//", upperCase + "/registry"})
         EXPECT_EQ(source(10, base).fetch(manifest, 1024), "{\"id\":\"velin-button\"}") << base;
-    EXPECT_EQ(source(10, server().baseURL() + "/registry").fetch("Sources/Chat View/Bubble+Style_1.swift", 1024),
-              "struct Bubble {}");
+    EXPECT_EQ(
+        source(10, server().baseURL() + "/registry").fetch("Sources/Chat View/Bubble+Style_1.swift", 1024),
+        "struct Bubble {}");
 
     const auto requests = server().requests();
     ASSERT_EQ(requests.size(), 5u);
@@ -170,7 +174,8 @@ TEST_F(HTTPRegistrySourceNetwork, FollowsRedirectsToHttpsOnly) {
     // 300 is not a redirect that is followed, even to https.
     EXPECT_EQ(failure(source(), "_/redirect/300/https"), answered(300, "_/redirect/300/https"));
 
-    for (const auto& request : server().requests()) EXPECT_EQ(request.listener, "https") << request.target;
+    for (const auto& request : server().requests())
+        EXPECT_EQ(request.listener, "https") << request.target;
 }
 
 TEST_F(HTTPRegistrySourceNetwork, StopsARedirectLoopAfterSixteenHops) {
@@ -201,7 +206,8 @@ TEST_F(HTTPRegistrySourceNetwork, CutsTheBodyAtTheLimit) {
     // Compressed bodies count with their decoded size.
     EXPECT_EQ(source().fetch("_/gzip/1024", 1024), std::string(1024, 'a'));
     EXPECT_EQ(failure(source(), "_/gzip/5000"), tooLarge("_/gzip/5000", 1025, 1024));
-    EXPECT_NE(server().requestsFor("/_/gzip/1024").at(0).header("accept-encoding").find("gzip"), std::string::npos);
+    EXPECT_NE(server().requestsFor("/_/gzip/1024").at(0).header("accept-encoding").find("gzip"),
+              std::string::npos);
 }
 
 TEST_F(HTTPRegistrySourceNetwork, TimesOutWhenTheServerFallsSilent) {
@@ -258,7 +264,7 @@ TEST_F(HTTPRegistrySourceNetwork, GivesAllRedirectHopsOneDeadline) {
 TEST_F(HTTPRegistrySourceNetwork, CancellationFromAnotherThreadEndsAStalledFetchPromptly) {
     const SilentListener silent;
     const std::vector<std::pair<std::string, std::string>> cases = {
-        {silent.baseURL(), "registry.json"},      // the TLS handshake never completes
+        {silent.baseURL(), "registry.json"},     // the TLS handshake never completes
         {server().baseURL(), "_/stall-body/30"}, // the body stops half-way
     };
     for (const auto& [base, path] : cases) {
@@ -302,10 +308,12 @@ TEST_F(HTTPRegistrySourceNetwork, ReportsARefusedConnection) {
 TEST_F(HTTPRegistrySourceNetwork, IgnoresProxySettingsOfTheEnvironment) {
     const std::string proxy = "http://127.0.0.1:" + std::to_string(closedPort());
     const std::vector<std::string> names = {"https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"};
-    for (const auto& name : names) setenv(name.c_str(), proxy.c_str(), 1);
+    for (const auto& name : names)
+        setenv(name.c_str(), proxy.c_str(), 1);
     std::string body;
     EXPECT_NO_THROW(body = source().fetch("_/bytes/3", 1024));
-    for (const auto& name : names) unsetenv(name.c_str());
+    for (const auto& name : names)
+        unsetenv(name.c_str());
     EXPECT_EQ(body, "aaa");
 }
 

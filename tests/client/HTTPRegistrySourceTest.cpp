@@ -14,10 +14,10 @@ const CLIError insecure("insecure_registry",
 
 TEST(HTTPRegistrySource, RefusesAnythingButAPlainHttpsAddress) {
     CancellationToken token;
-    for (std::string base : {"http://host/r", "ftp://host/r", "file:///r", "https://user@host/r",
-                             "https://user:pw@host/r", "https://@host/r", "https://:@host/r", "https://:pw@host",
-                             "https://", "https:///registry", "https:/host/r", "host/r", "https://a b/r",
-                             "https://host:abc/r", ""}) {
+    for (std::string base :
+         {"http://host/r", "ftp://host/r", "file:///r", "https://user@host/r", "https://user:pw@host/r",
+          "https://@host/r", "https://:@host/r", "https://:pw@host", "https://", "https:///registry",
+          "https:/host/r", "host/r", "https://a b/r", "https://host:abc/r", ""}) {
         try {
             HTTPRegistrySource source(base, 20, token);
             ADD_FAILURE() << "accepted " << base;
@@ -51,7 +51,8 @@ TEST(HTTPRegistrySource, AppendsEachPathPieceBelowTheBase) {
         EXPECT_EQ(HTTPRegistrySource(base, 20, token).addressOf(manifest),
                   "https://h/registry/components/velin-button/1.0.0/manifest.json")
             << base;
-    EXPECT_EQ(HTTPRegistrySource("https://h", 20, token).addressOf("registry.json"), "https://h/registry.json");
+    EXPECT_EQ(HTTPRegistrySource("https://h", 20, token).addressOf("registry.json"),
+              "https://h/registry.json");
     EXPECT_EQ(HTTPRegistrySource("https://h/r?x=1#top", 20, token).addressOf("Sources/Chat View/A+B_1.swift"),
               "https://h/r/Sources/Chat%20View/A+B_1.swift?x=1#top");
 }
@@ -66,8 +67,10 @@ TEST(HTTPSOnlyRedirects, FollowsOnlyHttps) {
     EXPECT_EQ(HTTPSOnlyRedirects::resolve("https://h:1/a/b/c.json", "../d.json"), "https://h:1/a/d.json");
     EXPECT_EQ(HTTPSOnlyRedirects::resolve("https://h/a", "//other/x"), "https://other/x");
     EXPECT_EQ(HTTPSOnlyRedirects::resolve("https://h/a", "http://other/x"), "http://other/x");
-    for (long status : {301L, 302L, 303L, 307L, 308L}) EXPECT_TRUE(HTTPSOnlyRedirects::isRedirectStatus(status));
-    for (long status : {300L, 304L, 305L, 306L, 200L, 404L}) EXPECT_FALSE(HTTPSOnlyRedirects::isRedirectStatus(status));
+    for (long status : {301L, 302L, 303L, 307L, 308L})
+        EXPECT_TRUE(HTTPSOnlyRedirects::isRedirectStatus(status));
+    for (long status : {300L, 304L, 305L, 306L, 200L, 404L})
+        EXPECT_FALSE(HTTPSOnlyRedirects::isRedirectStatus(status));
 }
 
 } // namespace

@@ -18,7 +18,8 @@ using test::TempDir;
 using test::writeFile;
 
 CLIError outside(const std::string& path) {
-    return CLIError(RegistryError::unsafePath(path, "it leaves the registry directory through a symbolic link"));
+    return CLIError(
+        RegistryError::unsafePath(path, "it leaves the registry directory through a symbolic link"));
 }
 
 CLIError notFound(const std::string& shown) {
@@ -128,15 +129,16 @@ TEST_P(LocalDirectorySourceTest, SymbolicLinksMayNotLeaveTheRegistry) {
     EXPECT_EQ(source.fetch("components/inside.swift", 100), "inside");
     EXPECT_EQ(source.fetch("components/relative.swift", 100), "inside");
     EXPECT_EQ(source.fetch("components/top/registry.json", 100), "{\"items\":[]}\n");
-    for (const std::string path : {"components/outside.swift", "components/relative-outside.swift",
-                                   "components/sibling.swift", "components/sibling-dir/secret.swift",
-                                   "components/dangling-outside.swift"}) {
+    for (const std::string path :
+         {"components/outside.swift", "components/relative-outside.swift", "components/sibling.swift",
+          "components/sibling-dir/secret.swift", "components/dangling-outside.swift"}) {
         SCOPED_TRACE(path);
         const CLIError error = failureOf(source, path);
         EXPECT_EQ(error, outside(path));
         EXPECT_EQ(error.exitCode, ExitCode::invalidData);
     }
-    EXPECT_EQ(failureOf(source, "components/dangling-inside.swift"), notFound("components/dangling-inside.swift"));
+    EXPECT_EQ(failureOf(source, "components/dangling-inside.swift"),
+              notFound("components/dangling-inside.swift"));
     EXPECT_EQ(failureOf(source, "components/top"), notFound("components/top"));
     EXPECT_EQ(failureOf(source, "components/loop"), notFound("components/loop"));
 }

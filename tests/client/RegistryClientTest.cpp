@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "ScriptedSource.h"
 #include "cli/Cancellation.h"
 #include "client/CachingRegistrySource.h"
 #include "client/HTTPRegistrySource.h"
@@ -10,11 +11,10 @@
 #include "registry/RegistryHash.h"
 #include "registry/RegistryJSON.h"
 #include "registry/RegistrySignature.h"
-#include "support/ThrownError.h"
 #include "support/HttpsTestServer.h"
-#include "support/TestSupport.h"
-#include "ScriptedSource.h"
 #include "support/TestRegistry.h"
+#include "support/TestSupport.h"
+#include "support/ThrownError.h"
 
 namespace corvel {
 namespace {
@@ -26,12 +26,12 @@ using test::TestRegistry;
 using test::writeFile;
 
 const std::map<std::string, std::string> kFiles{{"VelinButton.swift", "struct VelinButton {}\n"},
-                                                 {"Styles/Style.swift", "struct Style {}\n"}};
+                                                {"Styles/Style.swift", "struct Style {}\n"}};
 const std::string kFilePath = "components/velin-button/1.1.0/files/VelinButton.swift";
 
 // A registry with velin-button 1.0.0 and 1.1.0 in a directory of its own.
 class ClientTest : public ::testing::Test {
-protected:
+  protected:
     ClientTest() : registry_(registryDir_.path()) {
         registry_.add(TestRegistry::manifestOf("velin-button", "1.0.0", kFiles), kFiles);
         registry_.add(TestRegistry::manifestOf("velin-button", "1.1.0", kFiles), kFiles);
@@ -59,7 +59,8 @@ TEST_F(ClientTest, ReadsTheIndexAManifestAndItsFiles) {
         const ComponentManifest latest = client.manifest("velin-button", std::nullopt, index);
         EXPECT_EQ(latest, TestRegistry::manifestOf("velin-button", "1.1.0", kFiles));
         EXPECT_EQ(client.manifest("velin-button", "1.0.0", index).version, "1.0.0");
-        for (const auto& file : latest.files) EXPECT_EQ(client.file(file, latest), kFiles.at(file.path));
+        for (const auto& file : latest.files)
+            EXPECT_EQ(client.file(file, latest), kFiles.at(file.path));
     }
 }
 
@@ -71,8 +72,8 @@ TEST_F(ClientTest, WithoutAKeyTheSignatureIsNeverRequested) {
     CancellationToken token;
     const RegistryClient client(
         std::make_shared<CachingRegistrySource>(
-            std::make_shared<HTTPRegistrySource>(server.baseURL(), 5.0, token, server.caFile()), cacheRoot.path(),
-            false),
+            std::make_shared<HTTPRegistrySource>(server.baseURL(), 5.0, token, server.caFile()),
+            cacheRoot.path(), false),
         std::nullopt);
     EXPECT_EQ(client.index(), registry_.index());
     EXPECT_EQ(server.requestsFor("/registry.json").size(), 1u);
@@ -92,8 +93,9 @@ TEST_F(ClientTest, TheSignatureIsCheckedOverTheExactIndexBytes) {
     const std::vector<Case> cases{
         {"missing signature", [&] { fs::remove(registryDir_ / "registry.json.sig"); }, publicKey_,
          "signature_missing", ExitCode::integrity},
-        {"signature over the limit", [&] { writeFile(registryDir_ / "registry.json.sig", std::string(1025, 'A')); },
-         publicKey_, "too_large", ExitCode::invalidData},
+        {"signature over the limit",
+         [&] { writeFile(registryDir_ / "registry.json.sig", std::string(1025, 'A')); }, publicKey_,
+         "too_large", ExitCode::invalidData},
         {"index changed after signing",
          [&] {
              std::string changed = indexBytes;
@@ -156,8 +158,9 @@ TEST_F(ClientTest, ManifestLookUpFailuresFetchNothing) {
               RegistryError::unknownItem("velin-card"));
     EXPECT_EQ(thrown<RegistryError>([&] { client.manifest("velin-button", "1.0", index); }),
               RegistryError::unknownVersion("velin-button", "1.0"));
-    EXPECT_EQ(CLIError::wrap(std::make_exception_ptr(RegistryError::invalidIdentifier("Velin-Button"))).exitCode,
-              ExitCode::usage);
+    EXPECT_EQ(
+        CLIError::wrap(std::make_exception_ptr(RegistryError::invalidIdentifier("Velin-Button"))).exitCode,
+        ExitCode::usage);
     EXPECT_TRUE(source->fetched.empty());
 }
 
@@ -170,8 +173,8 @@ TEST_F(ClientTest, AManifestMustNameTheRequestedIdAndVersion) {
     const auto error = thrown<RegistryError>([&] { client.manifest("velin-button", "1.2.0", index); });
     EXPECT_EQ(error, RegistryError::invalidManifest(
                          "velin-button", "it describes velin-button 1.0.0 instead of velin-button 1.2.0."));
-    EXPECT_EQ(error->description(),
-              "Manifest \"velin-button\" is invalid: it describes velin-button 1.0.0 instead of velin-button 1.2.0.");
+    EXPECT_EQ(error->description(), "Manifest \"velin-button\" is invalid: it describes velin-button 1.0.0 "
+                                    "instead of velin-button 1.2.0.");
 }
 
 TEST_F(ClientTest, AVersionMatchesItsManifestAsTextNotAsBytes) {
@@ -193,12 +196,14 @@ TEST_F(ClientTest, AWrongFileFromALocalDirectoryFailsAfterOneFetchAndStays) {
     const std::string expected = RegistryHash::sha256(kFiles.at("VelinButton.swift"));
     const std::string actual = RegistryHash::sha256("tampered");
     EXPECT_EQ(error, RegistryError::hashMismatch(kFilePath, expected, actual));
-    EXPECT_EQ(error->description(), "Checksum mismatch for \"" + kFilePath + "\": expected " + expected.substr(0, 12) +
-                                        "\u2026, got " + actual.substr(0, 12) + "\u2026.");
+    EXPECT_EQ(error->description(), "Checksum mismatch for \"" + kFilePath + "\": expected " +
+                                        expected.substr(0, 12) + "\u2026, got " + actual.substr(0, 12) +
+                                        "\u2026.");
     EXPECT_EQ(readFile(registryDir_ / kFilePath), "tampered");
 
     // A changed manifest is caught by the checksum in the index.
-    writeFile(registryDir_ / "components/velin-button/1.1.0/manifest.json", RegistryJSON::encode(manifest) + " ");
+    writeFile(registryDir_ / "components/velin-button/1.1.0/manifest.json",
+              RegistryJSON::encode(manifest) + " ");
     EXPECT_EQ(thrown<RegistryError>([&] { local().manifest("velin-button", std::nullopt, index); })->kind(),
               RegistryError::Kind::hashMismatch);
 }
@@ -216,7 +221,7 @@ TEST_F(ClientTest, TheSizeIsCheckedWhenTheChecksumMatches) {
 // Through the cache: a bad cached copy is dropped and fetched once more online;
 // offline it is dropped and reported at once.
 class CachedClientTest : public ClientTest {
-protected:
+  protected:
     CachedClientTest() : server_(registryDir_.path()) {
         registry_.publish();
         upstream_ = std::make_shared<HTTPRegistrySource>(server_.baseURL(), 5.0, token_, server_.caFile());
@@ -270,12 +275,14 @@ TEST_F(CachedClientTest, OfflineABadCachedCopyIsDroppedAndReportedAtOnce) {
 
 TEST_F(CachedClientTest, AWarmCacheServesEverythingOffline) {
     const ComponentManifest m = manifest();
-    for (const auto& file : m.files) client(false).file(file, m);
+    for (const auto& file : m.files)
+        client(false).file(file, m);
     server_.clearLog();
     const RegistryClient offline = client(true);
     const RegistryIndex index = offline.index();
     const ComponentManifest again = offline.manifest("velin-button", std::nullopt, index);
-    for (const auto& file : again.files) EXPECT_EQ(offline.file(file, again), kFiles.at(file.path));
+    for (const auto& file : again.files)
+        EXPECT_EQ(offline.file(file, again), kFiles.at(file.path));
     EXPECT_TRUE(server_.requests().empty());
 }
 

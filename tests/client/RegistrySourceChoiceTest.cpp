@@ -2,12 +2,12 @@
 
 #include <memory>
 
+#include "ScriptedSource.h"
 #include "client/CachingRegistrySource.h"
 #include "client/CommandContext.h"
 #include "client/HTTPRegistrySource.h"
 #include "client/LocalDirectorySource.h"
 #include "support/TestSupport.h"
-#include "ScriptedSource.h"
 #include "support/ThrownError.h"
 
 namespace corvel {
@@ -20,7 +20,7 @@ using test::writeFile;
 const std::string kHelp = "Run `corvel --help`.";
 
 class SourceChoiceTest : public ::testing::Test {
-protected:
+  protected:
     SourceChoiceTest() {
         fs::create_directories(workspace_ / "app");
         fs::create_directories(workspace_ / "shared-registry");
@@ -33,7 +33,8 @@ protected:
         arguments.options = std::move(options);
         arguments.flags = std::move(flags);
         return CommandContext(arguments, Project(workspace_ / "app"),
-                              {{"CORVEL_CACHE_DIR", (workspace_ / "cache").string()}}, std::move(sourceOverride));
+                              {{"CORVEL_CACHE_DIR", (workspace_ / "cache").string()}},
+                              std::move(sourceOverride));
     }
 
     TempDir workspace_;
@@ -64,16 +65,21 @@ TEST_F(SourceChoiceTest, RefusesWhatIsNeitherAnHttpsRegistryNorADirectory) {
         {"https:///registry", {}, insecure},
         {"https://", {}, insecure},
         {"https://exa mple.invalid", {}, usage("\"https://exa mple.invalid\" is not a valid URL.")},
-        {"https://dev:s3cret@exa mple.invalid/r", {}, usage("\"https://dev:***@exa mple.invalid/r\" is not a valid URL.")},
+        {"https://dev:s3cret@exa mple.invalid/r",
+         {},
+         usage("\"https://dev:***@exa mple.invalid/r\" is not a valid URL.")},
         {"https://host:port/", {}, usage("\"https://host:port/\" is not a valid URL.")},
         // The address is parsed first, then the time-out read, then the address judged.
-        {"https://exa mple.invalid", {{"timeout", "0"}}, usage("\"https://exa mple.invalid\" is not a valid URL.")},
+        {"https://exa mple.invalid",
+         {{"timeout", "0"}},
+         usage("\"https://exa mple.invalid\" is not a valid URL.")},
         {"http://example.invalid", {{"timeout", "0"}}, badTimeout},
         {"https://example.invalid", {{"timeout", "301"}}, badTimeout},
         {"ignored", {{"registry", "http://example.invalid"}}, insecure},
         {"missing-registry", {}, missing("missing-registry")},
         {"registry.txt", {}, missing("registry.txt")},
-        {"file://" + (workspace_ / "shared-registry").string(), {},
+        {"file://" + (workspace_ / "shared-registry").string(),
+         {},
          missing("file://" + (workspace_ / "shared-registry").string())},
         {"ftp://example.invalid", {}, missing("ftp://example.invalid")},
         // The prefix is compared by user-perceived characters: a mark joined to
@@ -117,9 +123,7 @@ TEST_F(SourceChoiceTest, TheWebSourceOutlivesItsContext) {
     // Nothing listens on port 9 of the loopback address; the fetch itself
     // must still find the cancellation token alive.
     std::optional<RegistryClient> client;
-    {
-        client = context({{"timeout", "2"}}).client("https://127.0.0.1:9/registry", std::nullopt);
-    }
+    { client = context({{"timeout", "2"}}).client("https://127.0.0.1:9/registry", std::nullopt); }
     const auto error = thrown<CLIError>([&] { client->index(); });
     ASSERT_TRUE(error);
     EXPECT_EQ(error->exitCode, ExitCode::network);
@@ -141,8 +145,8 @@ TEST_F(SourceChoiceTest, ADirectoryIsReadDirectlyRelativeToTheProject) {
 }
 
 TEST_F(SourceChoiceTest, OptionsWinOverTheConfiguration) {
-    const RegistryClient chosen =
-        context({{"registry", "../shared-registry"}, {"public-key", ""}}).client("https://example.invalid", "k");
+    const RegistryClient chosen = context({{"registry", "../shared-registry"}, {"public-key", ""}})
+                                      .client("https://example.invalid", "k");
     EXPECT_NE(dynamic_cast<const LocalDirectorySource*>(chosen.source.get()), nullptr);
     EXPECT_EQ(chosen.publicKey, std::optional<std::string>(""));
     EXPECT_TRUE(chosen.isAuthenticated());
@@ -151,7 +155,8 @@ TEST_F(SourceChoiceTest, OptionsWinOverTheConfiguration) {
 TEST_F(SourceChoiceTest, AnInjectedSourceIsUsedAndNothingElseIsLookedAt) {
     auto injected = std::make_shared<test::ScriptedSource>();
     const auto options = std::map<std::string, std::string>{{"registry", "http://bad"}, {"timeout", "0"}};
-    const RegistryClient client = context(options, {"offline"}, injected).client("missing-registry", "configured");
+    const RegistryClient client =
+        context(options, {"offline"}, injected).client("missing-registry", "configured");
     EXPECT_EQ(client.source, injected);
     EXPECT_EQ(client.publicKey, "configured");
     EXPECT_EQ(context({{"public-key", "given"}}, {}, injected).client("x", "configured").publicKey, "given");

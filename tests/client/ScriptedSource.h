@@ -14,7 +14,7 @@
 namespace corvel::test {
 
 class ScriptedSource : public RegistrySource {
-public:
+  public:
     explicit ScriptedSource(std::string identity = "scripted:registry") : identity_(std::move(identity)) {}
 
     std::map<std::string, std::string> files;
@@ -27,11 +27,12 @@ public:
 
     std::string fetch(const std::string& path, int64_t) override {
         fetched.push_back(path);
-        if (const auto failure = failures.find(path); failure != failures.end()) failure->second();
+        if (const auto failure = failures.find(path); failure != failures.end())
+            failure->second();
         return files.at(path);
     }
 
-private:
+  private:
     std::string identity_;
 };
 

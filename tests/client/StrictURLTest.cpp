@@ -17,7 +17,8 @@ struct Accepted {
 
 TEST(StrictURL, SplitsWithoutRepairing) {
     const std::vector<Accepted> cases = {
-        {"https://registry.example.com/r", "https", true, std::nullopt, "registry.example.com", std::nullopt, "/r"},
+        {"https://registry.example.com/r", "https", true, std::nullopt, "registry.example.com", std::nullopt,
+         "/r"},
         {"HTTPS://Host", "HTTPS", true, std::nullopt, "Host", std::nullopt, ""},
         {"https://", "https", true, std::nullopt, "", std::nullopt, ""},
         {"https:///registry", "https", true, std::nullopt, "", std::nullopt, "/registry"},
@@ -28,7 +29,8 @@ TEST(StrictURL, SplitsWithoutRepairing) {
         {"https://[::1]:8443/r", "https", true, std::nullopt, "[::1]", "8443", "/r"},
         {"https://host:/r", "https", true, std::nullopt, "host", "", "/r"},
         {"file:///x", "file", true, std::nullopt, "", std::nullopt, "/x"},
-        {"https://h%2D1/a%20b%2f?q=%C3%A9#%41", "https", true, std::nullopt, "h%2D1", std::nullopt, "/a%20b%2f"},
+        {"https://h%2D1/a%20b%2f?q=%C3%A9#%41", "https", true, std::nullopt, "h%2D1", std::nullopt,
+         "/a%20b%2f"},
     };
     for (const auto& c : cases) {
         const auto parts = StrictURL::parse(c.text);
@@ -50,14 +52,42 @@ TEST(StrictURL, SplitsWithoutRepairing) {
 }
 
 TEST(StrictURL, RefusesWhatIsNotAUrl) {
-    for (std::string text : {"", "registry", "://host", "1https://host", "https://a b/x", "https://host:abc/",
-                             "https://host:-1/", "https://[::1/", "https://[zz]/", "https://[]/", "https://h]/",
-                             "https://[::1]x/", "https://h/a]b", "https://h/\x01", "https://h/\x7f",
-                             "https://h/\xc3\xa9", "https://h/\t", "https://h/\"", "https://h/<", "https://h/>",
-                             "https://h/\\", "https://h/^", "https://h/`", "https://h/{", "https://h/|",
-                             "https://h/}", "https://h/%", "https://h/a%2", "https://h/%zz", "https://h%g0/",
-                             "https://u%@h/", "https://h/?q=%x1", "https://h/#%", "https://h/?a[0]=1",
-                             "https://h/#a]", "https://h/#a#b"}) {
+    for (std::string text : {"",
+                             "registry",
+                             "://host",
+                             "1https://host",
+                             "https://a b/x",
+                             "https://host:abc/",
+                             "https://host:-1/",
+                             "https://[::1/",
+                             "https://[zz]/",
+                             "https://[]/",
+                             "https://h]/",
+                             "https://[::1]x/",
+                             "https://h/a]b",
+                             "https://h/\x01",
+                             "https://h/\x7f",
+                             "https://h/\xc3\xa9",
+                             "https://h/\t",
+                             "https://h/\"",
+                             "https://h/<",
+                             "https://h/>",
+                             "https://h/\\",
+                             "https://h/^",
+                             "https://h/`",
+                             "https://h/{",
+                             "https://h/|",
+                             "https://h/}",
+                             "https://h/%",
+                             "https://h/a%2",
+                             "https://h/%zz",
+                             "https://h%g0/",
+                             "https://u%@h/",
+                             "https://h/?q=%x1",
+                             "https://h/#%",
+                             "https://h/?a[0]=1",
+                             "https://h/#a]",
+                             "https://h/#a#b"}) {
         EXPECT_FALSE(StrictURL::parse(text)) << text;
     }
 }
@@ -88,7 +118,8 @@ TEST(StrictURL, MasksOnlyThePassword) {
         {"u:p@host", "u:p@host"},
         {"https://", "https://"},
     };
-    for (const auto& [text, masked] : cases) EXPECT_EQ(StrictURL::maskingPassword(text), masked) << text;
+    for (const auto& [text, masked] : cases)
+        EXPECT_EQ(StrictURL::maskingPassword(text), masked) << text;
 }
 
 } // namespace

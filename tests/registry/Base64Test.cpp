@@ -7,8 +7,13 @@ namespace {
 
 TEST(Base64, EncodesRfc4648Vectors) {
     const std::pair<const char*, const char*> vectors[] = {
-        {"", ""},         {"f", "Zg=="},        {"fo", "Zm8="},        {"foo", "Zm9v"},
-        {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="}, {"foobar", "Zm9vYmFy"},
+        {"", ""},
+        {"f", "Zg=="},
+        {"fo", "Zm8="},
+        {"foo", "Zm9v"},
+        {"foob", "Zm9vYg=="},
+        {"fooba", "Zm9vYmE="},
+        {"foobar", "Zm9vYmFy"},
     };
     for (const auto& [plain, encoded] : vectors) {
         EXPECT_EQ(Base64::encode(plain), encoded);
@@ -32,10 +37,13 @@ TEST(Base64, RoundTripsEveryByteValueWithoutLineBreaks) {
 
 TEST(Base64, DecodesOnlyWholePaddedText) {
     const std::string refused[] = {
-        "Zm9v\nYmFy", "Zm9v YmFy", "Zm9vYmFy\n", " Zm9v", "Zm9v\r\n", // no white space anywhere
-        "Zg", "Zg=", "Zm8", "Zm9vY",                             // padding required, whole groups
-        "Zg===", "Z===", "====", "=Zg=", "Zg=a", "Zm=v", "Zg==Zg==",   // "=" only as final padding
-        "Zm9-", "Zm9_", "Zm9.", std::string("Zm9\0", 4), "Zm9\xc3\xa9",
+        "Zm9v\nYmFy",  "Zm9v YmFy", "Zm9vYmFy\n", " Zm9v",
+        "Zm9v\r\n",                                        // no white space anywhere
+        "Zg",          "Zg=",       "Zm8",        "Zm9vY", // padding required, whole groups
+        "Zg===",       "Z===",      "====",       "=Zg=",
+        "Zg=a",        "Zm=v",      "Zg==Zg==", // "=" only as final padding
+        "Zm9-",        "Zm9_",      "Zm9.",       std::string("Zm9\0", 4),
+        "Zm9\xc3\xa9",
     };
     for (const auto& text : refused) {
         SCOPED_TRACE(text);

@@ -14,14 +14,15 @@ namespace {
 const std::string a64(64, 'a');
 
 ComponentManifest decodeManifest(std::string_view bytes) {
-    return RegistryJSON::decode<ComponentManifest>(bytes, "Manifest \"velin-chip\"", RegistryJSON::maximumDocumentBytes);
+    return RegistryJSON::decode<ComponentManifest>(bytes, "Manifest \"velin-chip\"",
+                                                   RegistryJSON::maximumDocumentBytes);
 }
 
 ComponentManifest smallManifest() {
-    return ComponentManifest(1, "velin-chip", "Chip", "1.0.0", "A \"chip\".", "primitive", "display", {"iOS", "macOS"},
-                             {{"macOS", "14.0"}, {"iOS", "17.0"}}, {{"velin-core", "1.0.0"}}, {},
-                             {{"Chip/Chip.swift", a64, 12}}, "MIT", {"Chip"}, {{"Basic", "Chip(\"a\")\n"}}, {},
-                             {{"1.0.0", "2026-01-02", {"First release."}}});
+    return ComponentManifest(1, "velin-chip", "Chip", "1.0.0", "A \"chip\".", "primitive", "display",
+                             {"iOS", "macOS"}, {{"macOS", "14.0"}, {"iOS", "17.0"}},
+                             {{"velin-core", "1.0.0"}}, {}, {{"Chip/Chip.swift", a64, 12}}, "MIT", {"Chip"},
+                             {{"Basic", "Chip(\"a\")\n"}}, {}, {{"1.0.0", "2026-01-02", {"First release."}}});
 }
 
 std::string smallManifestBytes() {
@@ -57,7 +58,8 @@ std::string smallManifestBytes() {
     {
       "bytes" : 12,
       "path" : "Chip/Chip.swift",
-      "sha256" : ")" + a64 + R"("
+      "sha256" : ")" +
+           a64 + R"("
     }
   ],
   "frameworks" : [
@@ -76,7 +78,8 @@ std::string smallManifestBytes() {
     "macOS"
   ],
   "schemaVersion" : 1,
-  "sha256" : ")" + digest + R"(",
+  "sha256" : ")" +
+           digest + R"(",
   "symbols" : [
     "Chip"
   ],
@@ -141,11 +144,14 @@ TEST(ComponentManifest, DecodingErrors) {
         return bytes.substr(0, at) + bytes.substr(end + 1);
     };
     const auto replaced = [&](const std::string& from, const std::string& to, std::string out = "") {
-        if (out.empty()) out = bytes;
+        if (out.empty())
+            out = bytes;
         out.replace(out.find(from), from.size(), to);
         return out;
     };
-    const auto malformed = [](std::string detail) { return RegistryError::malformed("Manifest \"velin-chip\"", detail); };
+    const auto malformed = [](std::string detail) {
+        return RegistryError::malformed("Manifest \"velin-chip\"", detail);
+    };
     const std::pair<std::string, RegistryError> cases[] = {
         {without("examples"), malformed("missing field \"examples\" at the root.")},
         {without("accessibility"), malformed("missing field \"accessibility\" at the root.")},
@@ -181,7 +187,8 @@ template <class Record> std::size_t distinctCount(std::initializer_list<Record> 
 }
 
 TEST(ComponentManifest, RecordsAreHashableLikeTheirEquality) {
-    EXPECT_EQ(distinctCount<ManifestFile>({{"A.swift", "x", 1}, {"A.swift", "x", 1}, {"A.swift", "x", 2}}), 2u);
+    EXPECT_EQ(distinctCount<ManifestFile>({{"A.swift", "x", 1}, {"A.swift", "x", 1}, {"A.swift", "x", 2}}),
+              2u);
     EXPECT_EQ(distinctCount<ManifestDependency>({{"a", "1.0.0"}, {"a", "1.0.0"}, {"b", "1.0.0"}}), 2u);
     EXPECT_EQ(distinctCount<ManifestExample>({{"T", "code"}, {"T", "code"}, {"T", "other"}}), 2u);
     EXPECT_EQ(distinctCount<ManifestChange>({{"1.0.0", "2026-01-01", {"a", "b"}},

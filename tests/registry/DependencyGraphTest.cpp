@@ -22,7 +22,8 @@ struct Table {
         return [this](const std::string& id) {
             calls.push_back(id);
             const auto it = entries.find(id);
-            if (it == entries.end()) throw RegistryError::unknownItem(id);
+            if (it == entries.end())
+                throw RegistryError::unknownItem(id);
             return it->second;
         };
     }
@@ -61,13 +62,19 @@ TEST(DependencyGraph, RefusesACycleWithTheClosingPath) {
     };
     const Case cases[] = {
         {{{"a", {"a"}}}, {"a"}, {"a", "a"}, "Dependency cycle: a \u2192 a."},
-        {{{"r", {"a"}}, {"a", {"b"}}, {"b", {"a"}}}, {"r"}, {"a", "b", "a"}, "Dependency cycle: a \u2192 b \u2192 a."},
+        {{{"r", {"a"}}, {"a", {"b"}}, {"b", {"a"}}},
+         {"r"},
+         {"a", "b", "a"},
+         "Dependency cycle: a \u2192 b \u2192 a."},
         {{{"a", {"b"}}, {"b", {"c"}}, {"c", {"a"}}},
          {"a"},
          {"a", "b", "c", "a"},
          "Dependency cycle: a \u2192 b \u2192 c \u2192 a."},
         // A finished branch before the cycle is not part of it.
-        {{{"r", {"x", "a"}}, {"x", {}}, {"a", {"r"}}}, {"r"}, {"r", "a", "r"}, "Dependency cycle: r \u2192 a \u2192 r."},
+        {{{"r", {"x", "a"}}, {"x", {}}, {"a", {"r"}}},
+         {"r"},
+         {"r", "a", "r"},
+         "Dependency cycle: r \u2192 a \u2192 r."},
     };
     for (const Case& c : cases) {
         Table table{c.entries, {}};
@@ -92,18 +99,21 @@ TEST(DependencyGraph, PassesTheLookupsErrorOnUnchanged) {
     EXPECT_EQ(table.calls, (Strings{"a", "b", "c", "gone"}));
 
     struct Other {};
-    EXPECT_THROW(DependencyGraph::installationOrder({"a"}, [](const std::string&) -> Strings { throw Other{}; }),
-                 Other);
+    EXPECT_THROW(
+        DependencyGraph::installationOrder({"a"}, [](const std::string&) -> Strings { throw Other{}; }),
+        Other);
 }
 
 TEST(DependencyGraph, ALongChainNeedsNoRecursion) {
     constexpr int kLength = 100000;
     const auto name = [](int i) { return "c" + std::to_string(i); };
-    const Strings order = DependencyGraph::installationOrder({name(0)}, [&](const std::string& id) -> Strings {
-        const int i = std::stoi(id.substr(1));
-        if (i + 1 == kLength) return {};
-        return {name(i + 1)};
-    });
+    const Strings order =
+        DependencyGraph::installationOrder({name(0)}, [&](const std::string& id) -> Strings {
+            const int i = std::stoi(id.substr(1));
+            if (i + 1 == kLength)
+                return {};
+            return {name(i + 1)};
+        });
     ASSERT_EQ(order.size(), static_cast<std::size_t>(kLength));
     EXPECT_EQ(order.front(), name(kLength - 1));
     EXPECT_EQ(order.back(), name(0));

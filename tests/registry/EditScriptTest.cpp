@@ -12,18 +12,19 @@ namespace {
 std::set<long> flagged(const std::vector<bool>& flags) {
     std::set<long> out;
     for (std::size_t i = 0; i < flags.size(); ++i)
-        if (flags[i]) out.insert(static_cast<long>(i));
+        if (flags[i])
+            out.insert(static_cast<long>(i));
     return out;
 }
 
 test::ReferenceScript reference(const std::vector<int32_t>& a, const std::vector<int32_t>& b) {
-    return test::referenceScript(static_cast<long>(a.size()), static_cast<long>(b.size()), [&](long x, long y) {
-        return a[static_cast<std::size_t>(x)] == b[static_cast<std::size_t>(y)];
-    });
+    return test::referenceScript(
+        static_cast<long>(a.size()), static_cast<long>(b.size()),
+        [&](long x, long y) { return a[static_cast<std::size_t>(x)] == b[static_cast<std::size_t>(y)]; });
 }
 
-void expectSame(const test::ReferenceScript& want, const std::vector<int32_t>& a, const std::vector<int32_t>& b,
-                const EditLimits& limits) {
+void expectSame(const test::ReferenceScript& want, const std::vector<int32_t>& a,
+                const std::vector<int32_t>& b, const EditLimits& limits) {
     const EditScript got = EditScript::greedy(a, b, limits);
     ASSERT_TRUE(got.exact);
     ASSERT_EQ(got.removed.size(), a.size());
@@ -34,7 +35,8 @@ void expectSame(const test::ReferenceScript& want, const std::vector<int32_t>& a
 
 std::vector<int32_t> randomSequence(std::mt19937& rng, int maxLength, int alphabet) {
     std::vector<int32_t> out(std::uniform_int_distribution<int>(0, maxLength)(rng));
-    for (int32_t& v : out) v = std::uniform_int_distribution<int32_t>(0, alphabet - 1)(rng);
+    for (int32_t& v : out)
+        v = std::uniform_int_distribution<int32_t>(0, alphabet - 1)(rng);
     return out;
 }
 
@@ -47,7 +49,7 @@ TEST(EditScript, MatchesTheLiteralSearchForEveryKeptRowBudget) {
         const int alphabet = 1 + round % 5;
         std::vector<int32_t> a = randomSequence(rng, 24, alphabet);
         std::vector<int32_t> b = randomSequence(rng, 24, alphabet);
-        if (round % 3 == 0) {  // share a prefix and a suffix now and then
+        if (round % 3 == 0) { // share a prefix and a suffix now and then
             const std::vector<int32_t> common = randomSequence(rng, 4, alphabet);
             a.insert(a.begin(), common.begin(), common.end());
             b.insert(b.begin(), common.begin(), common.end());

@@ -26,12 +26,13 @@ TEST(LineDiff, EqualLineListsGiveTheEmptyText) {
     const std::pair<std::string_view, std::string_view> cases[] = {
         {"", ""},
         {"a\nb\n", "a\nb\n"},
-        {"a\nb", "a\nb\n"},                      // final line feed
-        {"a\r\nb\r\n", "a\nb"},                  // CR LF
-        {"caf\u00e9\n", "cafe\u0301\n"},         // canonically equivalent
-        {"a\xff\n", "a\xef\xbf\xbd\n"},          // repaired before comparing
+        {"a\nb", "a\nb\n"},              // final line feed
+        {"a\r\nb\r\n", "a\nb"},          // CR LF
+        {"caf\u00e9\n", "cafe\u0301\n"}, // canonically equivalent
+        {"a\xff\n", "a\xef\xbf\xbd\n"},  // repaired before comparing
     };
-    for (const auto& [a, b] : cases) EXPECT_EQ(diff(a, b), "") << a << " / " << b;
+    for (const auto& [a, b] : cases)
+        EXPECT_EQ(diff(a, b), "") << a << " / " << b;
 }
 
 TEST(LineDiff, Vectors) {
@@ -49,8 +50,10 @@ TEST(LineDiff, Vectors) {
         {lines({"a", "b", "c", "a", "b", "b", "a"}), lines({"c", "b", "a", "b", "a", "c"}),
          "@@ -1,7 +1,6 @@\n-a\n-b\n c\n+b\n a\n b\n-b\n a\n+c\n"},
         // First and last line, context cut at the ends.
-        {lines({"A", "b", "c", "d", "e"}), lines({"X", "b", "c", "d", "e"}), "@@ -1,4 +1,4 @@\n-A\n+X\n b\n c\n d\n"},
-        {lines({"a", "b", "c", "d", "E"}), lines({"a", "b", "c", "d", "X"}), "@@ -2,4 +2,4 @@\n b\n c\n d\n-E\n+X\n"},
+        {lines({"A", "b", "c", "d", "e"}), lines({"X", "b", "c", "d", "e"}),
+         "@@ -1,4 +1,4 @@\n-A\n+X\n b\n c\n d\n"},
+        {lines({"a", "b", "c", "d", "E"}), lines({"a", "b", "c", "d", "X"}),
+         "@@ -2,4 +2,4 @@\n b\n c\n d\n-E\n+X\n"},
         // Two final line feeds make a last empty line.
         {"a\n\n", "a\n", "@@ -1,2 +1,1 @@\n a\n-\n"},
         // Only a CR directly before an LF goes.
@@ -61,7 +64,8 @@ TEST(LineDiff, Vectors) {
         // Invalid bytes are shown repaired.
         {"\xff\n", "b\n", "@@ -1,1 +1,1 @@\n-\xef\xbf\xbd\n+b\n"},
     };
-    for (const Case& c : cases) EXPECT_EQ(diff(c.a, c.b), "--- old\n+++ new\n" + c.want) << c.a << " / " << c.b;
+    for (const Case& c : cases)
+        EXPECT_EQ(diff(c.a, c.b), "--- old\n+++ new\n" + c.want) << c.a << " / " << c.b;
 }
 
 TEST(LineDiff, LabelsAreVerbatim) {
@@ -85,8 +89,9 @@ std::pair<std::string, std::string> twoChanges(int gap) {
 
 TEST(LineDiff, HunksJoinAcrossAtMostTwiceTheContext) {
     const auto [a6, b6] = twoChanges(6);
-    EXPECT_EQ(diff(a6, b6), "--- old\n+++ new\n@@ -2,14 +2,14 @@\n 2\n 3\n 4\n-A\n+X\n g0\n g1\n g2\n g3\n g4\n g5\n"
-                            "-B\n+Y\n 5\n 6\n 7\n");
+    EXPECT_EQ(diff(a6, b6),
+              "--- old\n+++ new\n@@ -2,14 +2,14 @@\n 2\n 3\n 4\n-A\n+X\n g0\n g1\n g2\n g3\n g4\n g5\n"
+              "-B\n+Y\n 5\n 6\n 7\n");
     const auto [a7, b7] = twoChanges(7);
     EXPECT_EQ(diff(a7, b7), "--- old\n+++ new\n@@ -2,7 +2,7 @@\n 2\n 3\n 4\n-A\n+X\n g0\n g1\n g2\n"
                             "@@ -10,7 +10,7 @@\n g4\n g5\n g6\n-B\n+Y\n 5\n 6\n 7\n");
@@ -104,10 +109,12 @@ std::string randomText(std::mt19937& rng) {
     const bool crlf = rng() % 4 == 0;
     std::string out;
     for (int i = 0; i < count; ++i) {
-        if (i) out += crlf && rng() % 2 ? "\r\n" : "\n";
+        if (i)
+            out += crlf && rng() % 2 ? "\r\n" : "\n";
         out += kLines[rng() % std::size(kLines)];
     }
-    if (count && rng() % 2) out += "\n";
+    if (count && rng() % 2)
+        out += "\n";
     return out;
 }
 
@@ -116,11 +123,14 @@ TEST(LineDiff, MatchesTheLiteralAlgorithmOnRandomTexts) {
     const int contexts[] = {0, 1, 3};
     for (int round = 0; round < 4000; ++round) {
         std::string a = randomText(rng), b = randomText(rng);
-        if (round % 4 == 0) b = a + b;
-        if (round % 4 == 1) b = b + a;
+        if (round % 4 == 0)
+            b = a + b;
+        if (round % 4 == 1)
+            b = b + a;
         const int c = contexts[round % 3];
-        ASSERT_EQ(diff(a, b, c), test::referenceUnified(a, b, "old", "new", c))
-            << "round " << round << "\n" << a << "\n----\n" << b;
+        ASSERT_EQ(diff(a, b, c), test::referenceUnified(a, b, "old", "new", c)) << "round " << round << "\n"
+                                                                                << a << "\n----\n"
+                                                                                << b;
     }
 }
 
@@ -130,9 +140,12 @@ TEST(LineDiff, MatchesTheLiteralAlgorithmOnALongerFile) {
     for (int i = 0; i < 2000; ++i) {
         const std::string line = i % 9 == 0 ? "" : i % 7 == 0 ? "}" : "line " + std::to_string(i);
         const unsigned roll = rng() % 100;
-        if (roll != 0) a += line + "\n";
-        if (roll != 1) b += (roll == 2 ? "changed " + line : line) + "\n";
-        if (roll == 3) b += "}\n";
+        if (roll != 0)
+            a += line + "\n";
+        if (roll != 1)
+            b += (roll == 2 ? "changed " + line : line) + "\n";
+        if (roll == 3)
+            b += "}\n";
     }
     EXPECT_EQ(diff(a, b), test::referenceUnified(a, b, "old", "new", 3));
 }

@@ -33,17 +33,17 @@ std::vector<int> tags(const std::vector<Tagged>& items) {
 const auto byVersion = [](const Tagged& a, const Tagged& b) { return a.version < b.version; };
 
 TEST(PrecedenceOrder, SortsAscendingAndKeepsEqualsInGivenOrder) {
-    auto items = tagged({"2.0.0", "1.0.0-rc.1", "1.0.0", "1.0.0-alpha", "1.0.0", "1.0.0-beta.11", "1.0.0-beta.2",
-                         "0.9.0", "1.0.0-alpha"});
+    auto items = tagged({"2.0.0", "1.0.0-rc.1", "1.0.0", "1.0.0-alpha", "1.0.0", "1.0.0-beta.11",
+                         "1.0.0-beta.2", "0.9.0", "1.0.0-alpha"});
     PrecedenceOrder::sort(items, byVersion);
     EXPECT_EQ(tags(items), (std::vector<int>{7, 3, 8, 6, 5, 1, 2, 4, 0}));
 }
 
 TEST(PrecedenceOrder, IncomparableVersionsKeepTheirOrder) {
     // 01 and 1 are incomparable: neither input order is changed.
-    for (const auto& texts : {std::vector<const char*>{"1.0.0-01", "1.0.0-1"},
-                              std::vector<const char*>{"1.0.0-1", "1.0.0-01"},
-                              std::vector<const char*>{"1.0.0-1", "1.0.0-01", "1.0.0-001"}}) {
+    for (const auto& texts :
+         {std::vector<const char*>{"1.0.0-01", "1.0.0-1"}, std::vector<const char*>{"1.0.0-1", "1.0.0-01"},
+          std::vector<const char*>{"1.0.0-1", "1.0.0-01", "1.0.0-001"}}) {
         auto items = tagged(texts);
         PrecedenceOrder::sort(items, byVersion);
         std::vector<int> given(texts.size());

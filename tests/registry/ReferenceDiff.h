@@ -23,7 +23,7 @@ struct ReferenceScript {
 
 /// Greedy forward Myers over positions 0..n-1 and 0..m-1 with `equal(x, y)`.
 inline ReferenceScript referenceScript(long n, long m, const std::function<bool(long, long)>& equal) {
-    std::vector<std::map<long, long>> trace;  // trace[d]: the furthest positions before round d
+    std::vector<std::map<long, long>> trace; // trace[d]: the furthest positions before round d
     std::map<long, long> v{{1, 0}};
     long x = 0, y = 0;
     for (long d = 0; d <= n + m; ++d) {
@@ -41,9 +41,11 @@ inline ReferenceScript referenceScript(long n, long m, const std::function<bool(
                 ++y;
             }
             v[k] = x;
-            if (x >= n && y >= m) break;
+            if (x >= n && y >= m)
+                break;
         }
-        if (x >= n && y >= m) break;
+        if (x >= n && y >= m)
+            break;
     }
     ReferenceScript script;
     x = n;
@@ -70,7 +72,8 @@ inline ReferenceScript referenceScript(long n, long m, const std::function<bool(
 inline std::vector<std::string> referenceLines(std::string text) {
     std::string replaced;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            continue;
         replaced += text[i];
     }
     std::vector<std::string> lines{""};
@@ -80,12 +83,13 @@ inline std::vector<std::string> referenceLines(std::string text) {
         else
             lines.back() += c;
     }
-    if (lines.back().empty()) lines.pop_back();
+    if (lines.back().empty())
+        lines.pop_back();
     return lines;
 }
 
-inline std::string referenceUnified(std::string_view oldText, std::string_view newText, const std::string& oldLabel,
-                                    const std::string& newLabel, long c) {
+inline std::string referenceUnified(std::string_view oldText, std::string_view newText,
+                                    const std::string& oldLabel, const std::string& newLabel, long c) {
     const auto a = referenceLines(UnicodeText::repair(oldText));
     const auto b = referenceLines(UnicodeText::repair(newText));
     const long n = static_cast<long>(a.size()), m = static_cast<long>(b.size());
@@ -94,8 +98,10 @@ inline std::string referenceUnified(std::string_view oldText, std::string_view n
     };
     if (n == m) {
         bool same = true;
-        for (long i = 0; i < n; ++i) same = same && equal(i, i);
-        if (same) return "";
+        for (long i = 0; i < n; ++i)
+            same = same && equal(i, i);
+        if (same)
+            return "";
     }
     const ReferenceScript script = referenceScript(n, m, equal);
 
@@ -111,7 +117,8 @@ inline std::string referenceUnified(std::string_view oldText, std::string_view n
             rows.push_back({'-', a[static_cast<std::size_t>(i)], i + 1, j + 1});
             ++i;
         }
-        if (j >= m) break;
+        if (j >= m)
+            break;
         if (script.inserted.count(j)) {
             rows.push_back({'+', b[static_cast<std::size_t>(j)], i + 1, j + 1});
             ++j;
@@ -125,8 +132,10 @@ inline std::string referenceUnified(std::string_view oldText, std::string_view n
     }
     std::vector<long> changed;
     for (long r = 0; r < static_cast<long>(rows.size()); ++r)
-        if (rows[static_cast<std::size_t>(r)].tag != ' ') changed.push_back(r);
-    if (changed.empty()) return "";
+        if (rows[static_cast<std::size_t>(r)].tag != ' ')
+            changed.push_back(r);
+    if (changed.empty())
+        return "";
 
     const long last = static_cast<long>(rows.size()) - 1;
     std::vector<std::pair<long, long>> hunks;

@@ -223,8 +223,9 @@ TEST_F(RegistryBuilderTest, SignatureIsKeptOnlyOverTheSameIndexBytes) {
 }
 
 TEST_F(RegistryBuilderTest, KeyThatCannotSignFailsAfterTheIndexIsWritten) {
-    EXPECT_EQ(thrown<RegistryError>([&] { builder(root).build({item("alpha")}, {}, std::string("not a key")); }),
-              RegistryError::invalidKey("the private key could not sign."));
+    EXPECT_EQ(
+        thrown<RegistryError>([&] { builder(root).build({item("alpha")}, {}, std::string("not a key")); }),
+        RegistryError::invalidKey("the private key could not sign."));
     EXPECT_TRUE(fs::exists(root / "registry.json"));
     EXPECT_FALSE(fs::exists(root / "registry.json.sig"));
 }
@@ -251,8 +252,9 @@ TEST_F(RegistryBuilderTest, ItemListProblemsStopTheBuildBeforeAnyWrite) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.expected.description());
-        EXPECT_EQ(thrown<RegistryError>([&] { builder(root, c.version).build(c.items, {theme("ocean")}, {}); }),
-                  c.expected);
+        EXPECT_EQ(
+            thrown<RegistryError>([&] { builder(root, c.version).build(c.items, {theme("ocean")}, {}); }),
+            c.expected);
         EXPECT_FALSE(fs::exists(root));
     }
 }

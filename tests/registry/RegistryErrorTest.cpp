@@ -31,7 +31,8 @@ TEST(RegistryError, CodesAndMessages) {
          "corvel.json cannot be read: it is not valid JSON."},
         {RegistryError::unsupportedSchema("corvel.json", 2), "unsupported_schema",
          "corvel.json uses schema version 2, which this version does not support."},
-        {RegistryError::invalidManifest("a\tb", "bad."), "invalid_manifest", "Manifest \"ab\" is invalid: bad."},
+        {RegistryError::invalidManifest("a\tb", "bad."), "invalid_manifest",
+         "Manifest \"ab\" is invalid: bad."},
         {RegistryError::hashMismatch("f.swift", sha1, sha2), "hash_mismatch",
          "Checksum mismatch for \"f.swift\": expected aaaaaaaaaaaa\u2026, got 0123456789ab\u2026."},
         {RegistryError::hashMismatch("f", "abcde", "e\u0301xyz"), "hash_mismatch",
@@ -44,7 +45,8 @@ TEST(RegistryError, CodesAndMessages) {
         {RegistryError::dependencyCycle({"a", "b", "a"}), "dependency_cycle",
          "Dependency cycle: a \u2192 b \u2192 a."},
         {RegistryError::dependencyCycle({}), "dependency_cycle", "Dependency cycle: ."},
-        {RegistryError::invalidKey("The key is not base64."), "invalid_key", "Invalid key: The key is not base64."},
+        {RegistryError::invalidKey("The key is not base64."), "invalid_key",
+         "Invalid key: The key is not base64."},
         {RegistryError::immutableVersion("a\nb", "1.0.0"), "immutable_version",
          "Version 1.0.0 of \"a\nb\" is already published with different content. Published versions are "
          "immutable: release a new version."},
@@ -62,11 +64,16 @@ TEST(RegistryError, CodesAndMessages) {
 
 TEST(RegistryError, ClipDropsControlsThenKeeps120Scalars) {
     EXPECT_EQ(RegistryError::clip(std::string(200, 'x')), std::string(120, 'x'));
-    EXPECT_EQ(RegistryError::clip("a\x01\x7f" "b\u0085\u009f\u00a0c"), "ab\u00a0c");
+    EXPECT_EQ(RegistryError::clip("a\x01\x7f"
+                                  "b\u0085\u009f\u00a0c"),
+              "ab\u00a0c");
     // Scalars, not characters: the cut may split an accent from its letter.
     EXPECT_EQ(RegistryError::clip(std::string(119, 'x') + "e\u0301"), std::string(119, 'x') + "e");
     // Invalid UTF-8 becomes U+FFFD rather than raw bytes.
-    EXPECT_EQ(RegistryError::clip("a\xff" "b"), "a\uFFFD" "b");
+    EXPECT_EQ(RegistryError::clip("a\xff"
+                                  "b"),
+              "a\uFFFD"
+              "b");
 }
 
 TEST(RegistryError, Equality) {

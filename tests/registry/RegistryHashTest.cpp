@@ -16,7 +16,8 @@ const std::string emptyDigest = "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934
 
 TEST(RegistryHash, Sha256MatchesPublishedVectors) {
     EXPECT_EQ(RegistryHash::sha256(""), emptyDigest);
-    EXPECT_EQ(RegistryHash::sha256("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    EXPECT_EQ(RegistryHash::sha256("abc"),
+              "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
     EXPECT_EQ(RegistryHash::sha256("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq"),
               "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1");
     EXPECT_EQ(RegistryHash::sha256(std::string(1000000, 'a')),
@@ -65,7 +66,8 @@ TEST(RegistryHash, ContentDigestIgnoresOrderAndSizeButNotTextCase) {
     const std::string digest = RegistryHash::contentDigest(files);
 
     auto shuffled = files;
-    std::sort(shuffled.begin(), shuffled.end(), [](const auto& a, const auto& b) { return a.bytes < b.bytes; });
+    std::sort(shuffled.begin(), shuffled.end(),
+              [](const auto& a, const auto& b) { return a.bytes < b.bytes; });
     do {
         EXPECT_EQ(RegistryHash::contentDigest(shuffled), digest);
     } while (std::next_permutation(shuffled.begin(), shuffled.end(),
@@ -98,8 +100,9 @@ TEST(RegistryHash, ContentDigestSortsByByteOrderAndIsStableForEqualPaths) {
     // count as equal, and each line keeps the path as stored.
     const std::string composed = "\u00e9", decomposed = "e\u0301";
     const std::vector<ManifestFile> accents = {{decomposed, a, 0}, {"z", a, 0}, {composed, b, 0}};
-    EXPECT_EQ(RegistryHash::contentDigest(accents),
-              RegistryHash::sha256("z\t" + a + "\n" + decomposed + "\t" + a + "\n" + composed + "\t" + b + "\n"));
+    EXPECT_EQ(
+        RegistryHash::contentDigest(accents),
+        RegistryHash::sha256("z\t" + a + "\n" + decomposed + "\t" + a + "\n" + composed + "\t" + b + "\n"));
 }
 
 TEST(RegistryHash, VerifyChecksSizeBeforeChecksum) {
@@ -107,7 +110,8 @@ TEST(RegistryHash, VerifyChecksSizeBeforeChecksum) {
     const std::string sum = RegistryHash::sha256(bytes);
     const std::string upper = [&] {
         std::string s = sum;
-        std::transform(s.begin(), s.end(), s.begin(), [](char c) { return static_cast<char>(std::toupper(c)); });
+        std::transform(s.begin(), s.end(), s.begin(),
+                       [](char c) { return static_cast<char>(std::toupper(c)); });
         return s;
     }();
     struct Case {
@@ -119,11 +123,14 @@ TEST(RegistryHash, VerifyChecksSizeBeforeChecksum) {
         {bytes, {"Sources/A.swift", sum, 6}, std::nullopt},
         {"", {"empty", emptyDigest, 0}, std::nullopt},
         // Wrong size and wrong checksum: the size is reported.
-        {bytes, {"Sources/A.swift", std::string(64, '0'), 7},
+        {bytes,
+         {"Sources/A.swift", std::string(64, '0'), 7},
          RegistryError::sizeMismatch("Sources/A.swift", 7, 6)},
         {"", {"f", std::string(64, '0'), -1}, RegistryError::sizeMismatch("f", -1, 0)},
         // An empty file with size 0 still has its checksum checked.
-        {"", {"f", std::string(64, '0'), 0}, RegistryError::hashMismatch("f", std::string(64, '0'), emptyDigest)},
+        {"",
+         {"f", std::string(64, '0'), 0},
+         RegistryError::hashMismatch("f", std::string(64, '0'), emptyDigest)},
         // Upper-case checksum texts never verify.
         {bytes, {"f", upper, 6}, RegistryError::hashMismatch("f", upper, sum)},
     };

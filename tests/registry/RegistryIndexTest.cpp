@@ -12,7 +12,8 @@ const std::string a64(64, 'a');
 const std::string b64(64, 'b');
 
 RegistryIndex decodeIndex(std::string_view bytes) {
-    return RegistryJSON::decode<RegistryIndex>(bytes, "The registry index", RegistryJSON::maximumDocumentBytes);
+    return RegistryJSON::decode<RegistryIndex>(bytes, "The registry index",
+                                               RegistryJSON::maximumDocumentBytes);
 }
 
 RegistryIndex smallIndex() {
@@ -27,7 +28,13 @@ RegistryIndex smallIndex() {
               "A button.",
               "1.0.0",
               {{"1.0.0", "components/velin-button/1.0.0/manifest.json", a64}}}},
-            {{"ocean", "Ocean", "theme", std::nullopt, "Blue.", "2.0.0", {{"2.0.0", "themes/ocean/2.0.0/theme.json", b64}}}}};
+            {{"ocean",
+              "Ocean",
+              "theme",
+              std::nullopt,
+              "Blue.",
+              "2.0.0",
+              {{"2.0.0", "themes/ocean/2.0.0/theme.json", b64}}}}};
 }
 
 const std::string smallIndexBytes = R"({
@@ -77,15 +84,18 @@ TEST(RegistryIndex, CanonicalBytesAndRoundTrip) {
 
     const RegistryIndex empty{1, "", "", "", {}, {}};
     const std::string emptyBytes = RegistryJSON::encode(empty);
-    EXPECT_EQ(emptyBytes, "{\n  \"homepage\" : \"\",\n  \"items\" : [\n\n  ],\n  \"license\" : \"\",\n  \"name\" : \"\",\n"
-                          "  \"schemaVersion\" : 1,\n  \"themes\" : [\n\n  ]\n}\n");
+    EXPECT_EQ(
+        emptyBytes,
+        "{\n  \"homepage\" : \"\",\n  \"items\" : [\n\n  ],\n  \"license\" : \"\",\n  \"name\" : \"\",\n"
+        "  \"schemaVersion\" : 1,\n  \"themes\" : [\n\n  ]\n}\n");
     EXPECT_EQ(decodeIndex(emptyBytes), empty);
 }
 
 TEST(RegistryIndex, CategoryNullOrAbsentAndUnknownKeysDropped) {
     const std::string entry = R"("id":"x","name":"X","kind":"primitive","summary":"","latest":"1.0.0",)"
                               R"("versions":[{"version":"1.0.0","path":"p","sha256":"s","extra":[1,{}]}])";
-    const std::string head = R"({"schemaVersion":2,"name":"","homepage":"","license":"","themes":[],"future":{"a":1},)";
+    const std::string head =
+        R"({"schemaVersion":2,"name":"","homepage":"","license":"","themes":[],"future":{"a":1},)";
     const RegistryIndex absent = decodeIndex(head + R"("items":[{)" + entry + "}]}");
     const RegistryIndex null = decodeIndex(head + R"("items":[{"category":null,)" + entry + "}]}");
     ASSERT_EQ(absent.items.size(), 1u);
@@ -105,13 +115,16 @@ TEST(RegistryIndex, CategoryNullOrAbsentAndUnknownKeysDropped) {
 }
 
 TEST(RegistryIndex, DecodingErrorsFollowDeclarationOrder) {
-    const auto malformed = [](std::string detail) { return RegistryError::malformed("The registry index", detail); };
+    const auto malformed = [](std::string detail) {
+        return RegistryError::malformed("The registry index", detail);
+    };
     const std::pair<std::string, RegistryError> cases[] = {
         {R"({"schemaVersion":"1","name":"","homepage":"","license":"","items":[],"themes":[]})",
          malformed("wrong type at schemaVersion.")},
         {R"({"schemaVersion":1.5,"name":"","homepage":"","license":"","items":[],"themes":[]})",
          malformed("invalid value at schemaVersion.")},
-        {R"({"themes":[],"items":[],"license":"","homepage":""})", malformed("missing field \"schemaVersion\" at the root.")},
+        {R"({"themes":[],"items":[],"license":"","homepage":""})",
+         malformed("missing field \"schemaVersion\" at the root.")},
         {R"({"schemaVersion":1,"homepage":"","items":[]})", malformed("missing field \"name\" at the root.")},
         {R"({"schemaVersion":1,"name":"","homepage":"","license":"","items":[{"versions":[],"summary":""}]})",
          malformed("missing field \"id\" at items.[0].")},

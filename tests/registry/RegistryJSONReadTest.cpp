@@ -352,7 +352,8 @@ TEST(RegistryJSONBounds, DepthScanAgreesWithTheByteWiseScan) {
     std::mt19937 random(1216);
     for (int round = 0; round < 20000; ++round) {
         std::string bytes(random() % 40, ' ');
-        for (char& byte : bytes) byte = alphabet[random() % alphabet.size()];
+        for (char& byte : bytes)
+            byte = alphabet[random() % alphabet.size()];
         ASSERT_EQ(RegistryJSON::depth(bytes), modelDepth(bytes)) << bytes;
     }
 }

@@ -6,8 +6,8 @@
 #include <random>
 #include <vector>
 
-#include "registry/RegistryError.h"
 #include "base/UnicodeText.h"
+#include "registry/RegistryError.h"
 #include "support/ThrownError.h"
 
 namespace corvel {
@@ -15,7 +15,8 @@ namespace {
 
 std::string repeat(std::string_view piece, int times) {
     std::string out;
-    for (int i = 0; i < times; ++i) out += piece;
+    for (int i = 0; i < times; ++i)
+        out += piece;
     return out;
 }
 
@@ -34,11 +35,23 @@ std::optional<RegistryError> unsafe(const std::string& path, const std::optional
 
 TEST(RegistryPath, Identifiers) {
     const std::pair<std::string, bool> cases[] = {
-        {"velin-button", true}, {"a", true},      {"a1-b2", true},     {std::string(64, 'a'), true},
-        {"0", true},            {"", false},      {std::string(65, 'a'), false},
-        {"-a", false},          {"a-", false},    {"a--b", false},     {"-", false},
-        {"Velin", false},       {"velin_button", false}, {"velin button", false},
-        {"caf\u00e9", false},   {"a\nb", false},  {std::string("a\0b", 3), false},
+        {"velin-button", true},
+        {"a", true},
+        {"a1-b2", true},
+        {std::string(64, 'a'), true},
+        {"0", true},
+        {"", false},
+        {std::string(65, 'a'), false},
+        {"-a", false},
+        {"a-", false},
+        {"a--b", false},
+        {"-", false},
+        {"Velin", false},
+        {"velin_button", false},
+        {"velin button", false},
+        {"caf\u00e9", false},
+        {"a\nb", false},
+        {std::string("a\0b", 3), false},
     };
     for (const auto& [text, valid] : cases) {
         SCOPED_TRACE(text);
@@ -131,17 +144,23 @@ TEST(RegistryPath, FirstBrokenRuleGivesTheReason) {
 // real rules must agree with on every input.
 std::optional<std::string> modelReason(const std::string& path) {
     const auto isAllowed = [](char32_t c) {
-        return (c >= U'A' && c <= U'Z') || (c >= U'a' && c <= U'z') || (c >= U'0' && c <= U'9') || c == U'+' ||
-               c == U'-' || c == U'_' || c == U'.' || c == U' ';
+        return (c >= U'A' && c <= U'Z') || (c >= U'a' && c <= U'z') || (c >= U'0' && c <= U'9') ||
+               c == U'+' || c == U'-' || c == U'_' || c == U'.' || c == U' ';
     };
-    if (path.empty()) return "it is empty";
-    if (path.size() > 240) return "it is longer than 240 bytes";
+    if (path.empty())
+        return "it is empty";
+    if (path.size() > 240)
+        return "it is longer than 240 bytes";
     const auto characters = UnicodeText::characters(path);
-    if (characters.front() == "/" || characters.front() == "~") return "it is absolute";
-    if (path.find('\\') != std::string::npos) return "it contains a backslash";
+    if (characters.front() == "/" || characters.front() == "~")
+        return "it is absolute";
+    if (path.find('\\') != std::string::npos)
+        return "it contains a backslash";
     for (const char32_t c : UnicodeText::scalars(path))
-        if (c < 0x20 || c == 0x7F) return "it contains a control character";
-    if (path.find(':') != std::string::npos) return "it contains a colon";
+        if (c < 0x20 || c == 0x7F)
+            return "it contains a control character";
+    if (path.find(':') != std::string::npos)
+        return "it contains a colon";
     std::vector<std::vector<std::string>> pieces(1);
     for (const auto& character : characters) {
         if (character == "/")
@@ -149,17 +168,23 @@ std::optional<std::string> modelReason(const std::string& path) {
         else
             pieces.back().push_back(character);
     }
-    if (pieces.size() > 12) return "it is nested more than 12 levels";
+    if (pieces.size() > 12)
+        return "it is nested more than 12 levels";
     for (const auto& piece : pieces) {
-        if (piece.empty()) return "it has an empty component";
-        if (piece == std::vector<std::string>{"."}) return "it contains \".\"";
-        if (piece == std::vector<std::string>{".", "."}) return "it contains \"..\"";
-        if (piece.front() == ".") return "a component starts with a dot";
+        if (piece.empty())
+            return "it has an empty component";
+        if (piece == std::vector<std::string>{"."})
+            return "it contains \".\"";
+        if (piece == std::vector<std::string>{".", "."})
+            return "it contains \"..\"";
+        if (piece.front() == ".")
+            return "a component starts with a dot";
         if (piece.back() == "." || piece.back() == " " || piece.front() == " ")
             return "a component starts or ends with a space or dot";
         for (const auto& character : piece)
             for (const char32_t c : UnicodeText::scalars(character))
-                if (!isAllowed(c)) return "a component uses characters outside A-Z a-z 0-9 + - _ . and space";
+                if (!isAllowed(c))
+                    return "a component uses characters outside A-Z a-z 0-9 + - _ . and space";
     }
     return std::nullopt;
 }
@@ -167,10 +192,12 @@ std::optional<std::string> modelReason(const std::string& path) {
 // Random paths built from the pieces that matter to some rule, ASCII alone
 // (which takes the shortcut without segmentation) and mixed with other text.
 TEST(RegistryPath, AgreesWithThePlainRulesOnRandomPaths) {
-    const std::vector<std::string> common = {"a", "Z", "0", "+", "-", "_", ".", ".", " ", "/", "/", "..", "ab"};
+    const std::vector<std::string> common = {"a", "Z", "0", "+", "-",  "_", ".",
+                                             ".", " ", "/", "/", "..", "ab"};
     const std::vector<std::string> rare = {"~", "\\", ":", "\r", "\n", "\r\n", "\t", "\x7f", "*", "//"};
-    const std::vector<std::string> other = {"\u00e9", "e\u0301", "/\u0301", ".\u0301", " \u0301", "\u20ac",
-                                            "\u0085", "\xff", "\xc3", "\U0001F44D", "\u0600", "\r\u0301"};
+    const std::vector<std::string> other = {"\u00e9",  "e\u0301",    "/\u0301", ".\u0301",
+                                            " \u0301", "\u20ac",     "\u0085",  "\xff",
+                                            "\xc3",    "\U0001F44D", "\u0600",  "\r\u0301"};
     std::mt19937 random(20261216);
     const auto pick = [&](const std::vector<std::string>& from) { return from[random() % from.size()]; };
     for (int round = 0; round < 6000; ++round) {
@@ -200,7 +227,8 @@ TEST(RegistryPath, PathSets) {
     const std::pair<Paths, std::optional<RegistryError>> cases[] = {
         {{}, std::nullopt},
         {{"a/b", "a/bc", "a/b.swift", "ab"}, std::nullopt},
-        {{"Sources/A.swift", "sources/a.swift"}, RegistryError::pathCollision("Sources/A.swift", "sources/a.swift")},
+        {{"Sources/A.swift", "sources/a.swift"},
+         RegistryError::pathCollision("Sources/A.swift", "sources/a.swift")},
         {{"a/b.swift", "A"}, RegistryError::pathCollision("A", "a/b.swift")},
         {{"x", "a/b/c", "A/B"}, RegistryError::pathCollision("A/B", "a/b/c")},
         {{"a/b", "a/b"}, RegistryError::pathCollision("a/b", "a/b")},

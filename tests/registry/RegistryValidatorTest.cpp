@@ -13,19 +13,24 @@ namespace {
 
 using Manifest = ComponentManifest;
 
-std::string sum(std::string_view bytes) { return RegistryHash::sha256(bytes); }
+std::string sum(std::string_view bytes) {
+    return RegistryHash::sha256(bytes);
+}
 
 std::string repeat(std::string_view piece, std::size_t times) {
     std::string out;
-    for (std::size_t i = 0; i < times; ++i) out += piece;
+    for (std::size_t i = 0; i < times; ++i)
+        out += piece;
     return out;
 }
 
-ManifestFile file(std::string path, int64_t bytes = 10) { return {path, sum(path), bytes}; }
+ManifestFile file(std::string path, int64_t bytes = 10) {
+    return {path, sum(path), bytes};
+}
 
 Manifest validManifest() {
-    return Manifest(1, "velin-button", "Velin Button", "1.2.0", "A button.", "custom-velin", "controls", {"iOS"},
-                    {{"iOS", "17.0"}}, {{"velin-core", "1.0.0"}}, {"SwiftUI"},
+    return Manifest(1, "velin-button", "Velin Button", "1.2.0", "A button.", "custom-velin", "controls",
+                    {"iOS"}, {{"iOS", "17.0"}}, {{"velin-core", "1.0.0"}}, {"SwiftUI"},
                     {file("VelinButton.swift"), file("Styles/ButtonStyle.swift")}, "MIT", {"VelinButton"},
                     {{"Basic", "VelinButton()"}}, {"VoiceOver label"}, {{"1.2.0", "2026-01-01", {"First."}}});
 }
@@ -46,7 +51,9 @@ void setFiles(Manifest& m, std::vector<ManifestFile> files) {
     m.sha256 = RegistryHash::contentDigest(m.files);
 }
 
-RegistryError invalid(std::string detail) { return RegistryError::invalidManifest("velin-button", detail); }
+RegistryError invalid(std::string detail) {
+    return RegistryError::invalidManifest("velin-button", detail);
+}
 
 struct ManifestCase {
     const char* name;
@@ -57,7 +64,8 @@ struct ManifestCase {
 TEST(RegistryValidator, ManifestRulesInOrder) {
     const std::string family = "\U0001F468\u200D\U0001F469\u200D\U0001F467"; // one character, five scalars
     std::vector<ManifestFile> many(96);
-    for (std::size_t i = 0; i < many.size(); ++i) many[i] = file("F" + std::to_string(i) + ".swift");
+    for (std::size_t i = 0; i < many.size(); ++i)
+        many[i] = file("F" + std::to_string(i) + ".swift");
 
     const ManifestCase cases[] = {
         {"valid", [](Manifest&) {}, std::nullopt},
@@ -111,7 +119,8 @@ TEST(RegistryValidator, ManifestRulesInOrder) {
              m.license = "mit";
          },
          invalid("unknown kind \"theme\".")},
-        {"licence is exact text", [](Manifest& m) { m.license = "mit"; }, invalid("unexpected licence \"mit\".")},
+        {"licence is exact text", [](Manifest& m) { m.license = "mit"; },
+         invalid("unexpected licence \"mit\".")},
         {"licence before file count",
          [](Manifest& m) {
              m.license = "";
@@ -130,7 +139,8 @@ TEST(RegistryValidator, ManifestRulesInOrder) {
         {"32 dependencies pass",
          [](Manifest& m) {
              m.dependencies.clear();
-             for (int i = 0; i < 32; ++i) m.dependencies.push_back({"dep-" + std::to_string(i), "1.0.0"});
+             for (int i = 0; i < 32; ++i)
+                 m.dependencies.push_back({"dep-" + std::to_string(i), "1.0.0"});
          },
          std::nullopt},
         {"33 dependencies, counted before any path",
@@ -146,19 +156,32 @@ TEST(RegistryValidator, ManifestRulesInOrder) {
              setFiles(m, {{"Sources/A.swift", "BAD", -1}, {"sources/a.swift", "BAD", -1}});
          },
          RegistryError::pathCollision("Sources/A.swift", "sources/a.swift")},
-        {"paths before checksums", [](Manifest& m) { setFiles(m, {{"A.swift", "", -1}, {"A\x7f.swift", "", 1}}); },
+        {"paths before checksums",
+         [](Manifest& m) {
+             setFiles(m, {{"A.swift", "", -1}, {"A\x7f.swift", "", 1}});
+         },
          RegistryError::unsafePath("A\x7f.swift", "it contains a control character")},
-        {"checksum before size in one file", [](Manifest& m) { setFiles(m, {{"A.swift", "", -1}}); },
+        {"checksum before size in one file",
+         [](Manifest& m) {
+             setFiles(m, {{"A.swift", "", -1}});
+         },
          invalid("the checksum of \"A.swift\" is not a SHA-256.")},
         {"upper-case checksum",
-         [](Manifest& m) { setFiles(m, {{"A.swift", std::string(64, 'A'), 2000000}}); },
+         [](Manifest& m) {
+             setFiles(m, {{"A.swift", std::string(64, 'A'), 2000000}});
+         },
          invalid("the checksum of \"A.swift\" is not a SHA-256.")},
         {"size of the first file before checksum of the second",
-         [](Manifest& m) { setFiles(m, {file("A.swift", -1), {"B.swift", "x", 1}}); },
+         [](Manifest& m) {
+             setFiles(m, {file("A.swift", -1), {"B.swift", "x", 1}});
+         },
          invalid("the size of \"A.swift\" is out of range.")},
         {"size over the limit", [](Manifest& m) { setFiles(m, {file("A.swift", 1048577)}); },
          invalid("the size of \"A.swift\" is out of range.")},
-        {"sizes 0 and 1048576 pass", [](Manifest& m) { setFiles(m, {file("A.swift", 0), file("B", 1048576)}); },
+        {"sizes 0 and 1048576 pass",
+         [](Manifest& m) {
+             setFiles(m, {file("A.swift", 0), file("B", 1048576)});
+         },
          std::nullopt},
         {"digest compared only after every file passed",
          [](Manifest& m) {
@@ -168,25 +191,38 @@ TEST(RegistryValidator, ManifestRulesInOrder) {
          invalid("the checksum of \"C.swift\" is not a SHA-256.")},
         {"wrong digest", [](Manifest& m) { m.files[0].sha256 = sum("other"); },
          invalid("the content digest does not match the file list.")},
-        {"digest ignores the order of the files",
-         [](Manifest& m) { std::swap(m.files[0], m.files[1]); }, std::nullopt},
+        {"digest ignores the order of the files", [](Manifest& m) { std::swap(m.files[0], m.files[1]); },
+         std::nullopt},
         {"digest before dependencies",
          [](Manifest& m) {
              m.sha256 = std::string(64, '0');
              m.dependencies = {{"velin-button", "1.0.0"}};
          },
          invalid("the content digest does not match the file list.")},
-        {"dependency id", [](Manifest& m) { m.dependencies = {{"Core", "x"}}; },
+        {"dependency id",
+         [](Manifest& m) {
+             m.dependencies = {{"Core", "x"}};
+         },
          RegistryError::invalidIdentifier("Core")},
-        {"dependency version", [](Manifest& m) { m.dependencies = {{"velin-core", "1.0"}}; },
+        {"dependency version",
+         [](Manifest& m) {
+             m.dependencies = {{"velin-core", "1.0"}};
+         },
          RegistryError::invalidVersion("1.0")},
-        {"self-dependency", [](Manifest& m) { m.dependencies = {{"velin-button", "1.0.0"}}; },
+        {"self-dependency",
+         [](Manifest& m) {
+             m.dependencies = {{"velin-button", "1.0.0"}};
+         },
          RegistryError::dependencyCycle({"velin-button", "velin-button"})},
         {"repeated dependency with another version",
-         [](Manifest& m) { m.dependencies = {{"velin-core", "1.0.0"}, {"velin-x", "1.0.0"}, {"velin-core", "2.0.0"}}; },
+         [](Manifest& m) {
+             m.dependencies = {{"velin-core", "1.0.0"}, {"velin-x", "1.0.0"}, {"velin-core", "2.0.0"}};
+         },
          invalid("dependency \"velin-core\" is listed twice.")},
         {"a broken later dependency is reported after an earlier repeat",
-         [](Manifest& m) { m.dependencies = {{"a", "1.0.0"}, {"a", "1.0.0"}, {"B", "1.0.0"}}; },
+         [](Manifest& m) {
+             m.dependencies = {{"a", "1.0.0"}, {"a", "1.0.0"}, {"B", "1.0.0"}};
+         },
          invalid("dependency \"a\" is listed twice.")},
         {"dependencies before descriptive lists",
          [](Manifest& m) {
@@ -202,12 +238,19 @@ TEST(RegistryValidator, ManifestRulesInOrder) {
              m.changelog.assign(256, {"1.0.0", "d", {}});
          },
          std::nullopt},
-        {"257 symbols", [](Manifest& m) { m.symbols.assign(257, "s"); }, invalid("a descriptive list is too long.")},
-        {"17 examples", [](Manifest& m) { m.examples.assign(17, {"t", "c"}); },
+        {"257 symbols", [](Manifest& m) { m.symbols.assign(257, "s"); },
+         invalid("a descriptive list is too long.")},
+        {"17 examples",
+         [](Manifest& m) {
+             m.examples.assign(17, {"t", "c"});
+         },
          invalid("a descriptive list is too long.")},
         {"33 notes", [](Manifest& m) { m.accessibility.assign(33, "a"); },
          invalid("a descriptive list is too long.")},
-        {"257 changes", [](Manifest& m) { m.changelog.assign(257, {"1", "d", {}}); },
+        {"257 changes",
+         [](Manifest& m) {
+             m.changelog.assign(257, {"1", "d", {}});
+         },
          invalid("a descriptive list is too long.")},
         {"fields outside the rules are not looked at",
          [](Manifest& m) {
@@ -231,7 +274,8 @@ TEST(RegistryValidator, ManifestRulesInOrder) {
 TEST(RegistryValidator, ManifestMessages) {
     Manifest m = validManifest();
     m.kind = "Native-Wrapper";
-    EXPECT_EQ(failure(m)->description(), "Manifest \"velin-button\" is invalid: unknown kind \"Native-Wrapper\".");
+    EXPECT_EQ(failure(m)->description(),
+              "Manifest \"velin-button\" is invalid: unknown kind \"Native-Wrapper\".");
 }
 
 TEST(RegistryValidator, KindsAndLicencesAreExactWords) {
@@ -266,11 +310,14 @@ RegistryIndex validIndex() {
             "Corvel",
             "https://example.invalid",
             "MIT",
-            {entry("velin-button", "components", {"1.0.0", "1.1.0"}), entry("velin-core", "components", {"1.0.0"})},
+            {entry("velin-button", "components", {"1.0.0", "1.1.0"}),
+             entry("velin-core", "components", {"1.0.0"})},
             {entry("velin-button", "themes", {"2.0.0"})}};
 }
 
-RegistryError index(std::string detail) { return RegistryError::malformed("The registry index", detail); }
+RegistryError index(std::string detail) {
+    return RegistryError::malformed("The registry index", detail);
+}
 
 struct IndexCase {
     const char* name;
@@ -281,7 +328,8 @@ struct IndexCase {
 TEST(RegistryValidator, IndexRulesInOrder) {
     const auto many = [](std::size_t count) {
         std::vector<RegistryIndexEntry> entries;
-        for (std::size_t i = 0; i < count; ++i) entries.push_back(entry("e" + std::to_string(i), "t", {"1.0.0"}));
+        for (std::size_t i = 0; i < count; ++i)
+            entries.push_back(entry("e" + std::to_string(i), "t", {"1.0.0"}));
         return entries;
     };
     const IndexCase cases[] = {
@@ -348,7 +396,8 @@ TEST(RegistryValidator, IndexRulesInOrder) {
              x.items[0].versions[0].sha256 = "";
          },
          RegistryError::unsafePath("/abs", "it is absolute")},
-        {"upper-case checksum", [](RegistryIndex& x) { x.themes[0].versions[0].sha256 = std::string(64, 'F'); },
+        {"upper-case checksum",
+         [](RegistryIndex& x) { x.themes[0].versions[0].sha256 = std::string(64, 'F'); },
          index("theme \"velin-button\" has an invalid version entry.")},
         {"repeated version", [](RegistryIndex& x) { x.items[0].versions.push_back(x.items[0].versions[0]); },
          index("item \"velin-button\" has an invalid version entry.")},
@@ -379,7 +428,8 @@ TEST(RegistryValidator, IndexRulesInOrder) {
 TEST(RegistryValidator, IndexMessage) {
     RegistryIndex x = validIndex();
     x.items.push_back(x.items[0]);
-    EXPECT_EQ(failure(x)->description(), "The registry index cannot be read: item \"velin-button\" is listed twice.");
+    EXPECT_EQ(failure(x)->description(),
+              "The registry index cannot be read: item \"velin-button\" is listed twice.");
 }
 
 } // namespace

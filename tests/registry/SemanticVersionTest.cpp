@@ -8,11 +8,15 @@
 
 namespace corvel {
 
-void PrintTo(const SemanticVersion& version, std::ostream* out) { *out << version.description(); }
+void PrintTo(const SemanticVersion& version, std::ostream* out) {
+    *out << version.description();
+}
 
 namespace {
 
-SemanticVersion v(std::string_view text) { return SemanticVersion(text); }
+SemanticVersion v(std::string_view text) {
+    return SemanticVersion(text);
+}
 
 TEST(SemanticVersion, ParsesFieldsAndPrintsTheTextBack) {
     struct Case {
@@ -81,9 +85,10 @@ TEST(SemanticVersion, RefusesWithTheWholeInputAsPayload) {
 }
 
 TEST(SemanticVersion, PrecedenceChainIsStrictlyAscending) {
-    const char* chain[] = {"1.0.0-alpha", "1.0.0-alpha.1", "1.0.0-alpha.beta", "1.0.0-beta",
-                           "1.0.0-beta.2", "1.0.0-beta.11", "1.0.0-rc.1",      "1.0.0",
-                           "1.0.1",        "1.1.0",         "2.0.0",           "10.0.0"};
+    const char* chain[] = {"1.0.0-alpha", "1.0.0-alpha.1", "1.0.0-alpha.beta",
+                           "1.0.0-beta",  "1.0.0-beta.2",  "1.0.0-beta.11",
+                           "1.0.0-rc.1",  "1.0.0",         "1.0.1",
+                           "1.1.0",       "2.0.0",         "10.0.0"};
     const std::size_t n = std::size(chain);
     for (std::size_t i = 0; i < n; ++i) {
         for (std::size_t j = 0; j < n; ++j) {
@@ -99,12 +104,12 @@ TEST(SemanticVersion, PrecedenceChainIsStrictlyAscending) {
 TEST(SemanticVersion, PrereleaseIdentifierRules) {
     // Each pair: the first is lower, the second is not lower than the first.
     const std::pair<SemanticVersion, SemanticVersion> lowerHigher[] = {
-        {v("1.0.0-RC.1"), v("1.0.0-rc.1")},   // upper case sorts first
-        {v("1.0.0-2"), v("1.0.0-10")},        // numeric by value
-        {v("1.0.0-10"), v("1.0.0-1a")},       // numeric before alphanumeric
-        {v("1.0.0-a.1"), v("1.0.0-a.1.0")},   // fewer identifiers
-        {v("1.0.0-9.z"), v("1.0.0-10.a")},    // first differing pair decides
-        {v("2.0.0-rc"), v("10.0.0-alpha")},   // core first, numerically
+        {v("1.0.0-RC.1"), v("1.0.0-rc.1")}, // upper case sorts first
+        {v("1.0.0-2"), v("1.0.0-10")},      // numeric by value
+        {v("1.0.0-10"), v("1.0.0-1a")},     // numeric before alphanumeric
+        {v("1.0.0-a.1"), v("1.0.0-a.1.0")}, // fewer identifiers
+        {v("1.0.0-9.z"), v("1.0.0-10.a")},  // first differing pair decides
+        {v("2.0.0-rc"), v("10.0.0-alpha")}, // core first, numerically
         // Beyond the signed 64-bit range digits are alphanumeric text.
         {v("1.0.0-9223372036854775807"), v("1.0.0-9223372036854775808")},
         {v("1.0.0-100000000000000000000"), v("1.0.0-99999999999999999999")},
@@ -112,7 +117,8 @@ TEST(SemanticVersion, PrereleaseIdentifierRules) {
         // Identifiers read as signed integers (only reachable through the
         // memberwise constructor).
         {SemanticVersion(1, 0, 0, {"-3"}), SemanticVersion(1, 0, 0, {"+5"})},
-        {SemanticVersion(1, 0, 0, {"-9223372036854775808"}), SemanticVersion(1, 0, 0, {"-9223372036854775807"})},
+        {SemanticVersion(1, 0, 0, {"-9223372036854775808"}),
+         SemanticVersion(1, 0, 0, {"-9223372036854775807"})},
         {SemanticVersion(1, 0, 0, {"7"}), SemanticVersion(1, 0, 0, {"+"})},
         {SemanticVersion(1, 0, 0, {"7"}), SemanticVersion(1, 0, 0, {"-9223372036854775809"})},
     };

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "support/ThrownError.h"
 #include "support/TestSupport.h"
+#include "support/ThrownError.h"
 
 namespace corvel {
 namespace {
@@ -41,8 +41,9 @@ TEST(StoredFile, ALargerDocumentIsReportedWithItsSizeOnDisk) {
     EXPECT_EQ(StoredFile::read(dir / "big", 10)->size(), 11u);
     EXPECT_EQ(thrown<RegistryError>([&] { StoredFile::readDocument(dir / "big", "The index", 10); }),
               RegistryError::tooLarge("The index", 1000, 10));
-    EXPECT_EQ(thrown<RegistryError>([&] { StoredFile::readDocumentIfPresent(dir / "big", "The index", 999); }),
-              RegistryError::tooLarge("The index", 1000, 999));
+    EXPECT_EQ(
+        thrown<RegistryError>([&] { StoredFile::readDocumentIfPresent(dir / "big", "The index", 999); }),
+        RegistryError::tooLarge("The index", 1000, 999));
     EXPECT_EQ(StoredFile::readDocument(dir / "big", "The index", 1000).size(), 1000u);
     EXPECT_EQ(StoredFile::sizeOnDisk(dir / "missing", 7), 7);
     EXPECT_EQ(StoredFile::sizeOnDisk(dir / "big", 2000), 2000);

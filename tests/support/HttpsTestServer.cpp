@@ -22,7 +22,8 @@ constexpr const char* python = "/usr/bin/python3";
 
 std::vector<char*> argvOf(std::vector<std::string>& args) {
     std::vector<char*> argv;
-    for (auto& arg : args) argv.push_back(arg.data());
+    for (auto& arg : args)
+        argv.push_back(arg.data());
     argv.push_back(nullptr);
     return argv;
 }
@@ -32,17 +33,20 @@ std::string readLine(int fd) {
     std::string line;
     for (int rounds = 0; rounds < 100 && line.find('\n') == std::string::npos; ++rounds) {
         pollfd p{fd, POLLIN, 0};
-        if (poll(&p, 1, 100) <= 0) continue;
+        if (poll(&p, 1, 100) <= 0)
+            continue;
         char buffer[128];
         const ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n <= 0) break;
+        if (n <= 0)
+            break;
         line.append(buffer, static_cast<std::size_t>(n));
     }
     return line;
 }
 
 std::string lowercased(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return text;
 }
 
@@ -63,7 +67,8 @@ HttpsTestServer::HttpsTestServer(std::filesystem::path root) : log_(dir_ / "requ
     writeFile(log_, "");
 
     int out[2];
-    if (pipe(out) != 0) throw std::runtime_error("pipe failed");
+    if (pipe(out) != 0)
+        throw std::runtime_error("pipe failed");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
@@ -101,9 +106,13 @@ HttpsTestServer::~HttpsTestServer() {
     }
 }
 
-std::string HttpsTestServer::baseURL() const { return "https://127.0.0.1:" + std::to_string(httpsPort_); }
+std::string HttpsTestServer::baseURL() const {
+    return "https://127.0.0.1:" + std::to_string(httpsPort_);
+}
 
-std::string HttpsTestServer::plainBaseURL() const { return "http://127.0.0.1:" + std::to_string(httpPort_); }
+std::string HttpsTestServer::plainBaseURL() const {
+    return "http://127.0.0.1:" + std::to_string(httpPort_);
+}
 
 std::vector<LoggedRequest> HttpsTestServer::requests() const {
     std::vector<LoggedRequest> result;
@@ -121,7 +130,8 @@ std::vector<LoggedRequest> HttpsTestServer::requests() const {
             current = &result.back();
         } else {
             const auto colon = line.find(':');
-            if (colon == std::string::npos) continue;
+            if (colon == std::string::npos)
+                continue;
             const auto value = line.find_first_not_of(' ', colon + 1);
             current->headers[lowercased(line.substr(0, colon))] =
                 value == std::string::npos ? std::string() : line.substr(value);
@@ -133,10 +143,13 @@ std::vector<LoggedRequest> HttpsTestServer::requests() const {
 std::vector<LoggedRequest> HttpsTestServer::requestsFor(const std::string& target) const {
     std::vector<LoggedRequest> matching;
     for (auto& request : requests())
-        if (request.target == target) matching.push_back(std::move(request));
+        if (request.target == target)
+            matching.push_back(std::move(request));
     return matching;
 }
 
-void HttpsTestServer::clearLog() const { writeFile(log_, ""); }
+void HttpsTestServer::clearLog() const {
+    writeFile(log_, "");
+}
 
 } // namespace corvel::test

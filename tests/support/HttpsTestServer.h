@@ -18,7 +18,7 @@ namespace corvel::test {
 struct LoggedRequest {
     std::string listener; ///< "https" or "http"
     std::string method;
-    std::string target;   ///< as sent, with its query
+    std::string target;                         ///< as sent, with its query
     std::map<std::string, std::string> headers; ///< names in lower case
 
     /// The value of a header, empty when it was not sent.
@@ -26,7 +26,7 @@ struct LoggedRequest {
 };
 
 class HttpsTestServer {
-public:
+  public:
     /// Starts the server on the files of `root` (which must outlive it);
     /// throws std::runtime_error when it cannot.
     explicit HttpsTestServer(std::filesystem::path root);
@@ -48,7 +48,7 @@ public:
     /// Forgets the requests logged so far.
     void clearLog() const;
 
-private:
+  private:
     TempDir dir_;
     std::filesystem::path caFile_;
     std::filesystem::path log_;

@@ -7,8 +7,8 @@
 namespace corvel::test {
 
 struct ProcessResult {
-    int exitCode = -1;     // the exit status, or -1 when a signal ended the child
-    int signal = 0;        // the signal that ended the child, if any
+    int exitCode = -1; // the exit status, or -1 when a signal ended the child
+    int signal = 0;    // the signal that ended the child, if any
     std::string standardOutput;
     std::string standardError;
 };

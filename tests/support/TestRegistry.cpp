@@ -26,7 +26,8 @@ void TestRegistry::add(const ComponentManifest& manifest, const std::map<std::st
                        const std::optional<std::string>& indexedVersion) {
     const std::string version = indexedVersion.value_or(manifest.version);
     const std::string directory = "components/" + manifest.id + "/" + version;
-    for (const auto& [path, content] : files) writeFile(root_ / directory / "files" / path, content);
+    for (const auto& [path, content] : files)
+        writeFile(root_ / directory / "files" / path, content);
     const std::string bytes = RegistryJSON::encode(manifest);
     writeFile(root_ / directory / "manifest.json", bytes);
 
@@ -37,14 +38,15 @@ void TestRegistry::add(const ComponentManifest& manifest, const std::map<std::st
             entry.latest = version;
             return;
         }
-    index_.items.push_back(
-        RegistryIndexEntry{manifest.id, manifest.name, manifest.kind, std::nullopt, "A button.", version, {record}});
+    index_.items.push_back(RegistryIndexEntry{
+        manifest.id, manifest.name, manifest.kind, std::nullopt, "A button.", version, {record}});
 }
 
 std::string TestRegistry::publish(const std::optional<std::string>& privateKey) {
     const std::string bytes = RegistryJSON::encode(index_);
     writeFile(root_ / "registry.json", bytes);
-    if (privateKey) writeFile(root_ / "registry.json.sig", RegistrySignature::sign(bytes, *privateKey) + "\n");
+    if (privateKey)
+        writeFile(root_ / "registry.json.sig", RegistrySignature::sign(bytes, *privateKey) + "\n");
     return bytes;
 }
 

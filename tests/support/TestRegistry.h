@@ -14,7 +14,7 @@
 namespace corvel::test {
 
 class TestRegistry {
-public:
+  public:
     explicit TestRegistry(std::filesystem::path root);
 
     /// A valid manifest of the component with these files (path to content).
@@ -34,7 +34,7 @@ public:
     const std::filesystem::path& root() const { return root_; }
     const RegistryIndex& index() const { return index_; }
 
-private:
+  private:
     std::filesystem::path root_;
     RegistryIndex index_;
 };

@@ -12,7 +12,7 @@ namespace corvel::test {
 /// A fresh directory under the system's temporary directory, removed with its
 /// contents when the value goes away.
 class TempDir {
-public:
+  public:
     TempDir();
     ~TempDir();
     TempDir(const TempDir&) = delete;
@@ -21,7 +21,7 @@ public:
     const std::filesystem::path& path() const { return path_; }
     std::filesystem::path operator/(std::string_view relative) const { return path_ / relative; }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 

@@ -12,8 +12,7 @@ namespace corvel {
 
 /// The `Error` thrown by `call`, or nothing when it returns normally. Errors of
 /// other types pass through.
-template <class Error, class Call>
-std::optional<Error> thrown(Call&& call) {
+template <class Error, class Call> std::optional<Error> thrown(Call&& call) {
     try {
         call();
     } catch (const Error& error) {
@@ -23,8 +22,7 @@ std::optional<Error> thrown(Call&& call) {
 }
 
 /// Whatever `call` throws as the command line reports it, or nothing.
-template <class Call>
-std::optional<CLIError> reportedError(Call&& call) {
+template <class Call> std::optional<CLIError> reportedError(Call&& call) {
     try {
         call();
     } catch (...) {
