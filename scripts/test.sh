@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs what is missing, then builds and runs every test twice: a release
+# Installs what is missing, checks that the code is formatted, then builds and runs every test twice: a release
 # build with warnings as errors, and a build under AddressSanitizer and
 # UndefinedBehaviorSanitizer. Last, every fuzz program runs briefly from its
 # seed corpus (scripts/fuzz.sh).
@@ -8,6 +8,9 @@ cd "$(dirname "$0")/.."
 scripts/setup.sh
 
 jobs=$(nproc)
+
+# Unformatted code fails here; scripts/format.sh formats it.
+scripts/format.sh --check
 
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DCORVEL_WERROR=ON
 cmake --build build/release -j "$jobs"
