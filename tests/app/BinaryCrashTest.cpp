@@ -105,6 +105,20 @@ fs::path initialisedCopy(const test::CommandFixture& f) {
     return copy;
 }
 
+// A copy of the project after `add` at 1.0.0, with 1.1.0 published and one
+// installed file edited: an update with --overwrite replaces files and keeps a
+// backup.
+fs::path installedCopy(const test::CommandFixture& f, const fs::path& initialised,
+                       const std::vector<std::string>& add) {
+    replaceProject(f, initialised);
+    EXPECT_EQ(f.run(add).exitCode, 0);
+    publish(f, "1.1.0");
+    f.write(test::kit("Button/Style.swift"), "struct Style { /* mine */ }\n");
+    const fs::path installed = f.temp / "installed";
+    fs::copy(f.project, installed, fs::copy_options::recursive);
+    return installed;
+}
+
 TEST(BinaryCrash, EveryRenameAndUnlinkOfAnAddAndAnUpdate) {
     test::CommandFixture f;
     const fs::path initialised = initialisedCopy(f);
@@ -117,12 +131,7 @@ TEST(BinaryCrash, EveryRenameAndUnlinkOfAnAddAndAnUpdate) {
     EXPECT_GT(sweep(f, initialised, add, "CORVEL_CRASH_UNLINK", beforeAdd, afterAdd), 1);
 
     // update of all of them to a new release, one file edited and overwritten.
-    replaceProject(f, initialised);
-    ASSERT_EQ(f.run(add).exitCode, 0);
-    publish(f, "1.1.0");
-    f.write(test::kit("Button/Style.swift"), "struct Style { /* mine */ }\n");
-    const fs::path installed = f.temp / "installed";
-    fs::copy(f.project, installed, fs::copy_options::recursive);
+    const fs::path installed = installedCopy(f, initialised, add);
     const std::vector<std::string> update = {"update", "--overwrite"};
     const Snapshot beforeUpdate = test::snapshot(installed);
     const Snapshot afterUpdate = finished(f, installed, update);
@@ -214,12 +223,7 @@ TEST(BinaryCrash, PowerLossWithAJournalBehindTheMovesRestoresTheOldState) {
     EXPECT_GT(powerLossSweep(f, initialised, add, test::snapshot(initialised)), 5);
 
     // An update replaces files, so that the steps leave backups behind.
-    replaceProject(f, initialised);
-    ASSERT_EQ(f.run(add).exitCode, 0);
-    publish(f, "1.1.0");
-    f.write(test::kit("Button/Style.swift"), "struct Style { /* mine */ }\n");
-    const fs::path installed = f.temp / "installed";
-    fs::copy(f.project, installed, fs::copy_options::recursive);
+    const fs::path installed = installedCopy(f, initialised, add);
     EXPECT_GT(powerLossSweep(f, installed, {"update", "--overwrite"}, test::snapshot(installed)), 5);
 }
 
