@@ -13,6 +13,7 @@
 #include "install/InstallPlanner.h"
 #include "registry/RegistryItemSource.h"
 #include "support/TestSupport.h"
+#include "support/ThrownError.h"
 
 #include <gtest/gtest.h>
 
@@ -68,20 +69,5 @@ struct PlannerFixture {
 
 /// The project path of a file of the sources folder.
 std::string sourcePath(const std::string& path);
-
-} // namespace corvel::test
-
-namespace corvel::test {
-
-/// The error of type `Error` that `work` throws; none (and a test failure) otherwise.
-template <class Error, class Work> std::optional<Error> thrown(Work&& work) {
-    try {
-        work();
-    } catch (const Error& error) {
-        return error;
-    }
-    ADD_FAILURE() << "the expected error was not thrown";
-    return std::nullopt;
-}
 
 } // namespace corvel::test
