@@ -6,11 +6,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <exception>
-#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
-#include <system_error>
 #include <vector>
 
 #include "base/UnicodeText.h"
@@ -24,8 +22,6 @@
 
 namespace corvel::Commands {
 namespace {
-
-namespace fs = std::filesystem;
 
 struct Check {
     std::string name;
@@ -53,12 +49,8 @@ void run(Checks& checks, std::string_view failedName, const std::function<Checks
 
 Check interruptedOperations(const Project& project) {
     // Counted only: rolling them back is the work of the next command that changes the project.
-    std::error_code error;
-    int64_t count = 0;
-    for (fs::directory_iterator it(project.root() / FileTransaction::stagingDirectoryName, error), end;
-         !error && it != end; it.increment(error))
-        ++count;
-    if (error || count == 0)
+    const std::size_t count = FileTransaction::leftovers(project).size();
+    if (count == 0)
         return {"interrupted operations", "ok", "none"};
     return {"interrupted operations", "warning",
             std::to_string(count) + " found; the next add, update or remove rolls them back"};

@@ -109,6 +109,11 @@ class FileTransaction {
         std::vector<Unfinished> unfinished;
     };
 
+    /// What interrupted runs left: the entries of the staging folder, newest
+    /// first, symlinks skipped; none when that folder is not a real directory.
+    /// Never fails.
+    static std::vector<std::filesystem::path> leftovers(const Project& project);
+
     /// Rolls back every leftover transaction directory, newest first. Never fails.
     static Recovered recover(const Project& project, const Checkpoint& checkpoint = {});
 

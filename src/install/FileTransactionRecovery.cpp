@@ -206,34 +206,45 @@ std::optional<std::string> FileTransaction::rollBack(const fs::path& staging, co
     return failure;
 }
 
-FileTransaction::Recovered FileTransaction::recover(const Project& project, const Checkpoint& checkpoint) {
-    Recovered recovered;
+std::vector<fs::path> FileTransaction::leftovers(const Project& project) {
     const fs::path stagingRoot = project.root() / stagingDirectoryName;
     if (TransactionFiles::entryKind(stagingRoot) != EntryKind::directory)
-        return recovered;
-    std::vector<std::pair<struct timespec, fs::path>> leftovers;
+        return {};
+    std::vector<std::pair<struct timespec, fs::path>> found;
     try {
         std::error_code error;
         for (fs::directory_iterator it(stagingRoot, error), end; !error && it != end; it.increment(error)) {
             struct stat status {};
             if (::lstat(it->path().c_str(), &status) != 0 || S_ISLNK(status.st_mode))
                 continue;
-            leftovers.emplace_back(status.st_mtim, it->path());
+            found.emplace_back(status.st_mtim, it->path());
         }
     } catch (...) {
-        return recovered;
+        return {};
     }
     // Newest first, so that nested leftovers are undone in the reverse order of their making.
-    std::sort(leftovers.begin(), leftovers.end(), [](const auto& a, const auto& b) {
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
         if (a.first.tv_sec != b.first.tv_sec)
             return a.first.tv_sec > b.first.tv_sec;
         if (a.first.tv_nsec != b.first.tv_nsec)
             return a.first.tv_nsec > b.first.tv_nsec;
         return a.second > b.second;
     });
-    for (const auto& leftover : leftovers) {
-        if (auto reason = rollBack(leftover.second, project, checkpoint))
-            recovered.unfinished.push_back({leftover.second, std::move(*reason)});
+    std::vector<fs::path> paths;
+    paths.reserve(found.size());
+    for (auto& entry : found)
+        paths.push_back(std::move(entry.second));
+    return paths;
+}
+
+FileTransaction::Recovered FileTransaction::recover(const Project& project, const Checkpoint& checkpoint) {
+    Recovered recovered;
+    const fs::path stagingRoot = project.root() / stagingDirectoryName;
+    if (TransactionFiles::entryKind(stagingRoot) != EntryKind::directory)
+        return recovered;
+    for (const fs::path& leftover : leftovers(project)) {
+        if (auto reason = rollBack(leftover, project, checkpoint))
+            recovered.unfinished.push_back({leftover, std::move(*reason)});
         else
             ++recovered.count;
     }

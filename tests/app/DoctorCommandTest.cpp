@@ -242,6 +242,19 @@ TEST(DoctorCommand, InterruptedOperationsAreCountedAndLeftAlone) {
          [&](const test::CommandFixture& f) { fs::create_directories(f.project / staging); }, "none"},
         {"a file in place of the staging folder",
          [&](const test::CommandFixture& f) { f.write(staging.string(), "x"); }, "none"},
+        // What recovery would not touch is not reported as waiting for it.
+        {"a symlink in place of the staging folder",
+         [&](const test::CommandFixture& f) {
+             fs::create_directories(f.project / "elsewhere" / "A1");
+             fs::create_directory_symlink("elsewhere", f.project / staging);
+         },
+         "none"},
+        {"a symlink beside a folder",
+         [&](const test::CommandFixture& f) {
+             fs::create_directories(f.project / staging / "A1");
+             fs::create_directory_symlink("A1", f.project / staging / "B2");
+         },
+         "1 found; the next add, update or remove rolls them back"},
     };
     for (const Case& c : cases) {
         Installed f;
