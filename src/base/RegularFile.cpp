@@ -97,6 +97,13 @@ std::string read(const std::filesystem::path& path, FinalLink finalLink, std::op
     return readOpen(fd.get(), size, path, limit);
 }
 
+void readPieces(int file, const struct stat& status, const std::filesystem::path& path,
+                const std::function<void(std::string_view)>& consume) {
+    if (!S_ISREG(status.st_mode))
+        fail(path, notRegularFile());
+    readUpTo(file, path, std::numeric_limits<uint64_t>::max(), consume);
+}
+
 std::string read(int file, const struct stat& info, const std::filesystem::path& path,
                  std::optional<int64_t> limit) {
     if (!S_ISREG(info.st_mode))

@@ -33,6 +33,11 @@ std::string read(const std::filesystem::path& path, FinalLink finalLink,
 void readPieces(const std::filesystem::path& path, FinalLink finalLink,
                 const std::function<void(std::string_view)>& consume);
 
+/// As `readPieces`, for a file already open as `file` whose status is
+/// `status` (fstat); `path` names it in errors.
+void readPieces(int file, const struct stat& status, const std::filesystem::path& path,
+                const std::function<void(std::string_view)>& consume);
+
 /// As `read`, for a file already open as `file` whose status is `status`
 /// (fstat); `path` names it in errors.
 std::string read(int file, const struct stat& status, const std::filesystem::path& path,

@@ -75,6 +75,7 @@ CommandOutput diff(const CommandContext& context) {
     RegistryCopies registry(client, config);
     std::string text;
     JSONValue::Array changes;
+    const FileDescriptor root = project.openRoot();
     for (const std::string& id : targets(context.arguments, lock)) {
         const LockedItem* item = lock.item(id);
         if (item == nullptr)
@@ -84,7 +85,7 @@ CommandOutput diff(const CommandContext& context) {
         registry.startComponent();
         for (const ManifestFile& file : item->files) {
             const InstalledFiles::Found found =
-                InstalledFiles::check(project, {file.path, file.sha256, file.bytes});
+                InstalledFiles::check(project, root, {file.path, file.sha256, file.bytes});
             if (found.state == InstalledFiles::Found::State::identical)
                 continue;
             if (found.state == InstalledFiles::Found::State::missing) {

@@ -9,9 +9,9 @@
 #include <system_error>
 #include <thread>
 
-#include "cli/CLIError.h"
-#include "registry/RegistryError.h"
+#include "base/OpenBeneath.h"
 #include "registry/RegistryHash.h"
+#include "registry/RegistryPath.h"
 
 namespace corvel::InstalledFiles {
 namespace {
@@ -41,21 +41,37 @@ std::vector<Recorded> componentFiles(const ProjectLock& lock) {
     return recorded;
 }
 
-Found check(const Project& project, const Recorded& file) {
+Found check(const Project& project, const FileDescriptor& root, const Recorded& file) {
+    RegistryPath::validate(file.path);
     Found found;
-    std::filesystem::path location = project.url(file.path);
-    struct stat info {};
-    if (::stat(location.c_str(), &info) != 0)
-        return found;
-    if (S_ISDIR(info.st_mode))
-        throw CLIError(RegistryError::unsafePath(file.path, "a directory is in the way"));
-    found.state = RegistryHash::sha256OfFile(location) == file.sha256 ? Found::State::identical
-                                                                      : Found::State::modified;
-    found.location = std::move(location);
+    std::string sha256;
+    // The common case in one lookup: the file opened below the root, no link on the way.
+    if (FileDescriptor opened = OpenBeneath::open(root, file.path, OpenBeneath::Links::refuse)) {
+        struct stat info {};
+        if (::fstat(opened.get(), &info) == 0) {
+            if (S_ISDIR(info.st_mode))
+                throw Project::directoryInTheWay(file.path);
+            found.location = project.root() / file.path;
+            sha256 = RegistryHash::sha256OfFile(opened.get(), info, found.location);
+        }
+    }
+    if (found.location.empty()) {
+        // A link on the way, nothing there, or no permission: the walk names the link.
+        std::filesystem::path location = project.url(file.path);
+        struct stat info {};
+        if (::stat(location.c_str(), &info) != 0)
+            return found;
+        if (S_ISDIR(info.st_mode))
+            throw Project::directoryInTheWay(file.path);
+        sha256 = RegistryHash::sha256OfFile(location);
+        found.location = std::move(location);
+    }
+    found.state = sha256 == file.sha256 ? Found::State::identical : Found::State::modified;
     return found;
 }
 
 std::vector<Found> checkAll(const Project& project, std::span<const Recorded> files) {
+    const FileDescriptor root = project.openRoot();
     std::vector<Found> results(files.size());
     std::vector<std::exception_ptr> errors(files.size());
     std::atomic<std::size_t> next{0};
@@ -68,7 +84,7 @@ std::vector<Found> checkAll(const Project& project, std::span<const Recorded> fi
             if (i >= files.size() || i > firstFailure.load(std::memory_order_relaxed))
                 return;
             try {
-                results[i] = check(project, files[i]);
+                results[i] = check(project, root, files[i]);
             } catch (...) {
                 errors[i] = std::current_exception();
                 std::size_t seen = firstFailure.load(std::memory_order_relaxed);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/FileDescriptor.h"
 #include "cli/Project.h"
 #include "cli/ProjectLock.h"
 
@@ -33,11 +34,12 @@ struct Found {
 /// one's files in their order. The records refer into `lock`.
 std::vector<Recorded> componentFiles(const ProjectLock& lock);
 
-/// One recorded file looked at: nothing there is missing. Throws the errors
-/// of `Project::url` (an unsafe path, a symbolic link on the way), the
+/// One recorded file looked at below `root`, the project's open root
+/// (`Project::openRoot`): nothing there is missing. Throws the errors of
+/// `Project::url` (an unsafe path, a symbolic link on the way), the
 /// "unsafe_path" `CLIError` for a directory in the way, and a
 /// std::filesystem::filesystem_error when the file cannot be read.
-Found check(const Project& project, const Recorded& file);
+Found check(const Project& project, const FileDescriptor& root, const Recorded& file);
 
 /// Every file looked at, on several threads when there is much to hash, the results in
 /// the order of `files`. When files fail, the error thrown is the one of the

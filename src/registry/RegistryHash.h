@@ -5,6 +5,8 @@
 
 #include "registry/ManifestFile.h"
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <span>
 #include <string>
@@ -19,6 +21,10 @@ std::string sha256(std::string_view bytes);
 /// stays small whatever the file's size; a symbolic link as the last component
 /// is refused. Throws std::filesystem::filesystem_error as RegularFile::read.
 std::string sha256OfFile(const std::filesystem::path& path);
+
+/// As `sha256OfFile`, for a file already open as `file` whose status is
+/// `status` (fstat); `path` names it in errors.
+std::string sha256OfFile(int file, const struct stat& status, const std::filesystem::path& path);
 
 /// True for exactly 64 characters of 0-9 and a-f (upper case refused).
 bool isSHA256(std::string_view text);
