@@ -11,7 +11,6 @@
 // files of all of them and takes all of them out of the lock.
 
 #include <algorithm>
-#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -21,10 +20,10 @@
 #include "cli/CLIError.h"
 #include "commands/CommandSteps.h"
 #include "commands/Commands.h"
+#include "commands/InstalledFiles.h"
 #include "install/FileChange.h"
 #include "install/FileTransaction.h"
 #include "registry/DependencyGraph.h"
-#include "registry/RegistryHash.h"
 #include "registry/RegistryJSON.h"
 #include "registry/RegistryPath.h"
 
@@ -113,6 +112,7 @@ struct FileDecisions {
 FileDecisions decideFiles(const Project& project, const std::vector<std::string>& removal, ProjectLock& lock,
                           bool force) {
     FileDecisions decisions;
+    const FileDescriptor root = project.openRoot();
     std::unordered_set<std::string> examined;
     for (const std::string& id : removal) {
         for (const LockedItem& item : lock.items) {
@@ -121,10 +121,11 @@ FileDecisions decideFiles(const Project& project, const std::vector<std::string>
             for (const ManifestFile& file : item.files) {
                 if (!examined.insert(file.path).second)
                     continue;
-                const std::optional<std::string> bytes = project.read(file.path);
-                if (!bytes) {
+                const InstalledFiles::Found found =
+                    InstalledFiles::check(project, root, {file.path, file.sha256, file.bytes});
+                if (found.state == InstalledFiles::Found::State::missing) {
                     decisions.missing.push_back(file.path);
-                } else if (force || RegistryHash::sha256(*bytes) == file.sha256) {
+                } else if (force || found.state == InstalledFiles::Found::State::identical) {
                     decisions.changes.push_back(FileChange::delete_(file.path));
                     decisions.deleted.push_back(file.path);
                 } else {
