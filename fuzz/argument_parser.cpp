@@ -3,21 +3,30 @@
 // none), takes a time-out in range or none, and written back in one plain form
 // parses to the same result.
 
+#include <set>
+
 #include "FuzzSupport.h"
 #include "cli/ArgumentParser.h"
 #include "client/CommandContext.h"
 
 namespace {
 
-// The parsed line as an argument vector: command words, flags, options in
-// "--name=value" form, then "--" and the positionals.
+// The parsed line as an argument vector: the global flags, the command words,
+// the command's own flags, options in "--name=value" form, then "--" and the
+// positionals. The global flags come first because after some command words
+// a name such as "version" is the command's value option, not the flag.
 std::vector<std::string> written(const corvel::ParsedArguments& parsed) {
+    const std::set<std::string>& global = corvel::ArgumentParser::globalFlags();
     std::vector<std::string> arguments;
+    for (const std::string& flag : parsed.flags)
+        if (global.contains(flag))
+            arguments.push_back("--" + flag);
     for (const std::string& word : corvel::fuzz::split(parsed.command, ' '))
         if (!word.empty())
             arguments.push_back(word);
     for (const std::string& flag : parsed.flags)
-        arguments.push_back("--" + flag);
+        if (!global.contains(flag))
+            arguments.push_back("--" + flag);
     for (const auto& [name, value] : parsed.options)
         arguments.push_back("--" + name + "=" + value);
     if (!parsed.positionals.empty()) {
