@@ -27,23 +27,6 @@ class NotRegularCategory : public std::error_category {
     fail(path, std::error_code(errno, std::generic_category()));
 }
 
-// The open descriptor of a regular file, with its size as fstat saw it.
-FileDescriptor openRegular(const std::filesystem::path& path, FinalLink finalLink, uint64_t& size) {
-    int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
-    if (finalLink == FinalLink::refuse)
-        flags |= O_NOFOLLOW;
-    FileDescriptor fd(::open(path.c_str(), flags));
-    if (!fd)
-        failWithErrno(path);
-    struct stat info {};
-    if (::fstat(fd.get(), &info) != 0)
-        failWithErrno(path);
-    if (!S_ISREG(info.st_mode))
-        fail(path, notRegularFile());
-    size = info.st_size > 0 ? static_cast<uint64_t>(info.st_size) : 0;
-    return fd;
-}
-
 // Reads until the end or `most` bytes, whichever comes first, handing each
 // piece to `consume`; the pieces come from one buffer of 64 KiB.
 template <typename Consume>
@@ -72,6 +55,20 @@ std::error_code notRegularFile() {
     return std::error_code(1, category);
 }
 
+FileDescriptor open(const std::filesystem::path& path, FinalLink finalLink, struct stat& status) {
+    int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
+    if (finalLink == FinalLink::refuse)
+        flags |= O_NOFOLLOW;
+    FileDescriptor fd(::open(path.c_str(), flags));
+    if (!fd)
+        failWithErrno(path);
+    if (::fstat(fd.get(), &status) != 0)
+        failWithErrno(path);
+    if (!S_ISREG(status.st_mode))
+        fail(path, notRegularFile());
+    return fd;
+}
+
 namespace {
 
 // The bytes of an open regular file of `size` bytes (as fstat saw it), up to
@@ -92,9 +89,9 @@ std::string readOpen(int file, uint64_t size, const std::filesystem::path& path,
 } // namespace
 
 std::string read(const std::filesystem::path& path, FinalLink finalLink, std::optional<int64_t> limit) {
-    uint64_t size = 0;
-    const FileDescriptor fd = openRegular(path, finalLink, size);
-    return readOpen(fd.get(), size, path, limit);
+    struct stat status {};
+    const FileDescriptor fd = open(path, finalLink, status);
+    return read(fd.get(), status, path, limit);
 }
 
 void readPieces(int file, const struct stat& status, const std::filesystem::path& path,
@@ -109,13 +106,6 @@ std::string read(int file, const struct stat& info, const std::filesystem::path&
     if (!S_ISREG(info.st_mode))
         fail(path, notRegularFile());
     return readOpen(file, info.st_size > 0 ? static_cast<uint64_t>(info.st_size) : 0, path, limit);
-}
-
-void readPieces(const std::filesystem::path& path, FinalLink finalLink,
-                const std::function<void(std::string_view)>& consume) {
-    uint64_t size = 0;
-    const FileDescriptor fd = openRegular(path, finalLink, size);
-    readUpTo(fd.get(), path, std::numeric_limits<uint64_t>::max(), consume);
 }
 
 } // namespace corvel::RegularFile

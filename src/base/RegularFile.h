@@ -12,6 +12,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "base/FileDescriptor.h"
+
 namespace corvel::RegularFile {
 
 enum class FinalLink {
@@ -27,14 +29,14 @@ enum class FinalLink {
 std::string read(const std::filesystem::path& path, FinalLink finalLink,
                  std::optional<int64_t> limit = std::nullopt);
 
-/// Hands the bytes of the regular file at `path` to `consume` piece by piece,
-/// in order, from one buffer of 64 KiB: memory stays the same whatever the
-/// file's size. Refuses what `read` refuses, with the same errors.
-void readPieces(const std::filesystem::path& path, FinalLink finalLink,
-                const std::function<void(std::string_view)>& consume);
+/// The regular file at `path` opened for reading, its status (fstat) in
+/// `status`. Refuses what `read` refuses, with the same errors.
+FileDescriptor open(const std::filesystem::path& path, FinalLink finalLink, struct stat& status);
 
-/// As `readPieces`, for a file already open as `file` whose status is
-/// `status` (fstat); `path` names it in errors.
+/// Hands the bytes of the regular file already open as `file`, whose status
+/// is `status` (fstat), to `consume` piece by piece, in order, from one buffer
+/// of 64 KiB: memory stays the same whatever the file's size. `path` names it
+/// in errors; anything but a regular file is refused as `read` refuses it.
 void readPieces(int file, const struct stat& status, const std::filesystem::path& path,
                 const std::function<void(std::string_view)>& consume);
 

@@ -42,23 +42,31 @@ FileDescriptor Project::openRoot() const {
 }
 
 std::optional<std::string> Project::read(const std::string& path, const FileDescriptor& root) const {
+    std::optional<OpenFile> opened = open(path, root);
+    if (!opened)
+        return std::nullopt;
+    return RegularFile::read(opened->file.get(), opened->status, opened->location);
+}
+
+std::optional<Project::OpenFile> Project::open(const std::string& path, const FileDescriptor& root) const {
     RegistryPath::validate(path);
-    if (FileDescriptor file = OpenBeneath::open(root, path, OpenBeneath::Links::refuse)) {
-        struct stat info {};
-        if (::fstat(file.get(), &info) == 0) {
-            if (S_ISDIR(info.st_mode))
-                throw directoryInTheWay(path);
-            return RegularFile::read(file.get(), info, root_ / path);
-        }
+    OpenFile opened;
+    // The common case in one lookup: the file opened below the root, no link on the way.
+    if ((opened.file = OpenBeneath::open(root, path, OpenBeneath::Links::refuse)) &&
+        ::fstat(opened.file.get(), &opened.status) == 0) {
+        if (S_ISDIR(opened.status.st_mode))
+            throw directoryInTheWay(path);
+        opened.location = root_ / path;
+        return opened;
     }
     // A link on the way, nothing there, or no permission: the walk names the link.
-    const auto location = url(path);
-    struct stat info {};
-    if (::stat(location.c_str(), &info) != 0)
+    opened.location = url(path);
+    if (::stat(opened.location.c_str(), &opened.status) != 0)
         return std::nullopt;
-    if (S_ISDIR(info.st_mode))
+    if (S_ISDIR(opened.status.st_mode))
         throw directoryInTheWay(path);
-    return RegularFile::read(location, RegularFile::FinalLink::refuse);
+    opened.file = RegularFile::open(opened.location, RegularFile::FinalLink::refuse, opened.status);
+    return opened;
 }
 
 void Project::refuseDirectory(const std::string& path) const {

@@ -3,6 +3,8 @@
 // project files at the root, and the one place where a project-relative path
 // becomes a file location.
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -47,6 +49,19 @@ class Project {
     /// that refuses any symbolic link (the component walk of `url` is taken
     /// only when that step fails, and decides as `read` does).
     std::optional<std::string> read(const std::string& path, const FileDescriptor& root) const;
+
+    /// A project file opened for reading: its descriptor, its status (fstat)
+    /// and its location.
+    struct OpenFile {
+        FileDescriptor file;
+        struct stat status {};
+        std::filesystem::path location;
+    };
+    /// The file at a project-relative path opened as `read(path, root)` finds
+    /// it, for a caller that reads it its own way; none when nothing is there.
+    /// The errors of `read`; a file that is not a regular one may be refused
+    /// here or only when it is read.
+    std::optional<OpenFile> open(const std::string& path, const FileDescriptor& root) const;
 
     /// Errors of `url`, and the `CLIError` of `directoryInTheWay` when a
     /// directory stands at the path: a command checks so before it plans to

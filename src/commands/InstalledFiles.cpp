@@ -1,17 +1,14 @@
 #include "commands/InstalledFiles.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <exception>
+#include <optional>
 #include <system_error>
 #include <thread>
 
-#include "base/OpenBeneath.h"
 #include "registry/RegistryHash.h"
-#include "registry/RegistryPath.h"
 
 namespace corvel::InstalledFiles {
 namespace {
@@ -42,31 +39,14 @@ std::vector<Recorded> componentFiles(const ProjectLock& lock) {
 }
 
 Found check(const Project& project, const FileDescriptor& root, const Recorded& file) {
-    RegistryPath::validate(file.path);
     Found found;
-    std::string sha256;
-    // The common case in one lookup: the file opened below the root, no link on the way.
-    if (FileDescriptor opened = OpenBeneath::open(root, file.path, OpenBeneath::Links::refuse)) {
-        struct stat info {};
-        if (::fstat(opened.get(), &info) == 0) {
-            if (S_ISDIR(info.st_mode))
-                throw Project::directoryInTheWay(file.path);
-            found.location = project.root() / file.path;
-            sha256 = RegistryHash::sha256OfFile(opened.get(), info, found.location);
-        }
-    }
-    if (found.location.empty()) {
-        // A link on the way, nothing there, or no permission: the walk names the link.
-        std::filesystem::path location = project.url(file.path);
-        struct stat info {};
-        if (::stat(location.c_str(), &info) != 0)
-            return found;
-        if (S_ISDIR(info.st_mode))
-            throw Project::directoryInTheWay(file.path);
-        sha256 = RegistryHash::sha256OfFile(location);
-        found.location = std::move(location);
-    }
+    std::optional<Project::OpenFile> opened = project.open(file.path, root);
+    if (!opened)
+        return found;
+    const std::string sha256 =
+        RegistryHash::sha256OfFile(opened->file.get(), opened->status, opened->location);
     found.state = sha256 == file.sha256 ? Found::State::identical : Found::State::modified;
+    found.location = std::move(opened->location);
     return found;
 }
 

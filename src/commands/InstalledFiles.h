@@ -35,10 +35,9 @@ struct Found {
 std::vector<Recorded> componentFiles(const ProjectLock& lock);
 
 /// One recorded file looked at below `root`, the project's open root
-/// (`Project::openRoot`): nothing there is missing. Throws the errors of
-/// `Project::url` (an unsafe path, a symbolic link on the way), the
-/// "unsafe_path" `CLIError` for a directory in the way, and a
-/// std::filesystem::filesystem_error when the file cannot be read.
+/// (`Project::openRoot`), and hashed as it is read: nothing there is missing.
+/// Throws the errors of `Project::read` (an unsafe path, a symbolic link on
+/// the way, a directory in the way, a file that cannot be read).
 Found check(const Project& project, const FileDescriptor& root, const Recorded& file);
 
 /// Every file looked at, on several threads when there is much to hash, the results in

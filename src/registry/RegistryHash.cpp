@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <functional>
 #include <new>
 #include <vector>
 
@@ -50,20 +49,6 @@ struct DigestContext {
     EVP_MD_CTX* context;
 };
 
-// SHA-256 of the pieces that `read` hands to the function it is given.
-template <class Read> std::string sha256OfPieces(Read&& read) {
-    DigestContext digest;
-    read([&digest](std::string_view piece) {
-        // Updating an initialised SHA-256 context cannot fail.
-        EVP_DigestUpdate(digest.context, piece.data(), piece.size());
-    });
-    unsigned char out[digestLength];
-    unsigned int length = 0;
-    if (EVP_DigestFinal_ex(digest.context, out, &length) != 1 || length != digestLength)
-        throw std::bad_alloc();
-    return hex(out);
-}
-
 } // namespace
 
 std::string sha256(std::string_view bytes) {
@@ -77,15 +62,22 @@ std::string sha256(std::string_view bytes) {
 }
 
 std::string sha256OfFile(const std::filesystem::path& path) {
-    return sha256OfPieces([&path](const std::function<void(std::string_view)>& consume) {
-        RegularFile::readPieces(path, RegularFile::FinalLink::refuse, consume);
-    });
+    struct stat status {};
+    const FileDescriptor file = RegularFile::open(path, RegularFile::FinalLink::refuse, status);
+    return sha256OfFile(file.get(), status, path);
 }
 
 std::string sha256OfFile(int file, const struct stat& status, const std::filesystem::path& path) {
-    return sha256OfPieces([&](const std::function<void(std::string_view)>& consume) {
-        RegularFile::readPieces(file, status, path, consume);
+    DigestContext digest;
+    RegularFile::readPieces(file, status, path, [&digest](std::string_view piece) {
+        // Updating an initialised SHA-256 context cannot fail.
+        EVP_DigestUpdate(digest.context, piece.data(), piece.size());
     });
+    unsigned char out[digestLength];
+    unsigned int length = 0;
+    if (EVP_DigestFinal_ex(digest.context, out, &length) != 1 || length != digestLength)
+        throw std::bad_alloc();
+    return hex(out);
 }
 
 bool isSHA256(std::string_view text) {
