@@ -8,6 +8,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/UnicodeText.h"
@@ -20,7 +21,6 @@
 #include "install/InstallPlan.h"
 #include "install/InstallPlanner.h"
 #include "registry/LineDiff.h"
-#include "registry/RegistryHash.h"
 #include "registry/RegistryJSON.h"
 
 namespace corvel::Commands {
@@ -46,28 +46,34 @@ FilePlan::Action decide(const Project& project, const std::string& path,
                         const RegistryClient::ThemeFetch& fetched, const ProjectLock& lock,
                         const std::string& id, bool overwrite, ThemeRun& run) {
     const std::optional<std::string> disk = project.read(path);
-    if (!disk) {
+    std::optional<std::string_view> lockedSha256;
+    if (const LockedTheme* locked = lock.theme(id))
+        lockedSha256 = locked->sha256;
+    const FilePlan::Action action =
+        FilePlan::decide(disk, fetched.version.sha256, lockedSha256, {.overwrite = overwrite});
+    switch (action) {
+    case FilePlan::Action::create:
+    case FilePlan::Action::replace:
         run.changes.push_back(FileChange::write(path, fetched.data));
-        return FilePlan::Action::create;
-    }
-    const std::string sha256 = RegistryHash::sha256(*disk);
-    if (sha256 == fetched.version.sha256)
-        return FilePlan::Action::unchanged;
-    const LockedTheme* locked = lock.theme(id);
-    if (locked && locked->sha256 == sha256) {
-        run.changes.push_back(FileChange::write(path, fetched.data));
-        return FilePlan::Action::replace;
-    }
-    if (overwrite) {
+        break;
+    case FilePlan::Action::overwrite:
         project.refuseDirectory(path + ".orig");
         run.changes.push_back(FileChange::write(path + ".orig", *disk));
         run.changes.push_back(FileChange::write(path, fetched.data));
-        return FilePlan::Action::overwrite;
+        break;
+    case FilePlan::Action::conflict:
+        run.conflicts.push_back(
+            {path,
+             LineDiff::unified(*disk, fetched.data, "local/" + path,
+                               "registry/" + path + " (" + fetched.version.version + ")", diffContext)});
+        break;
+    case FilePlan::Action::unchanged:
+    case FilePlan::Action::incoming: // not asked for by this command
+    case FilePlan::Action::delete_:
+    case FilePlan::Action::keepModified:
+        break;
     }
-    run.conflicts.push_back(
-        {path, LineDiff::unified(*disk, fetched.data, "local/" + path,
-                                 "registry/" + path + " (" + fetched.version.version + ")", diffContext)});
-    return FilePlan::Action::conflict;
+    return action;
 }
 
 JSONValue result(ThemeRun& run, bool applied) {

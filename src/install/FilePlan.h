@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "base/JSONValue.h"
+#include "install/InstallOptions.h"
 
 namespace corvel {
 
@@ -27,6 +28,13 @@ struct FilePlan {
 
     /// {"path", "action"}.
     JSONValue toJSON() const;
+
+    /// What to do with a project file whose bytes are `disk` (none when
+    /// nothing is there): `published` is the checksum of the registry's file,
+    /// `locked` that of the file the lock recorded, if any. One of create,
+    /// unchanged, replace, overwrite, incoming and conflict.
+    static Action decide(const std::optional<std::string>& disk, std::string_view published,
+                         std::optional<std::string_view> locked, const InstallOptions& options);
 
     friend bool operator==(const FilePlan&, const FilePlan&) = default;
 };

@@ -19,29 +19,15 @@ namespace {
 
 constexpr int diffContext = 3;
 
-/// The decision for a file with `disk` bytes (none when nothing is there).
-FilePlan::Action decide(const std::optional<std::string>& disk, const ManifestFile& published,
-                        const ManifestFile* locked, const InstallOptions& options) {
-    if (!disk)
-        return FilePlan::Action::create;
-    const std::string sha256 = RegistryHash::sha256(*disk);
-    if (sha256 == published.sha256)
-        return FilePlan::Action::unchanged;
-    if (locked && sha256 == locked->sha256)
-        return FilePlan::Action::replace;
-    if (options.overwrite)
-        return FilePlan::Action::overwrite;
-    if (options.writeIncoming)
-        return FilePlan::Action::incoming;
-    return FilePlan::Action::conflict;
-}
-
-const ManifestFile* lockedFile(const LockedItem* item, const std::string& path) {
+/// The checksum the lock recorded for `path` in `item`, if any.
+std::optional<std::string_view> lockedSha256(const LockedItem* item, const std::string& path) {
     if (!item)
-        return nullptr;
+        return std::nullopt;
     const auto found = std::find_if(item->files.begin(), item->files.end(),
                                     [&path](const ManifestFile& file) { return file.path == path; });
-    return found == item->files.end() ? nullptr : &*found;
+    if (found == item->files.end())
+        return std::nullopt;
+    return found->sha256;
 }
 
 ItemPlan::Action itemAction(const LockedItem* locked, const ComponentManifest& manifest,
@@ -85,7 +71,8 @@ void InstallPlanner::planComponent(const ComponentManifest& manifest, bool reque
         lockFiles.push_back(ManifestFile{path, file.sha256, file.bytes});
 
         const std::optional<std::string> disk = project.read(path, projectRoot);
-        const FilePlan::Action action = decide(disk, file, lockedFile(locked, path), options);
+        const FilePlan::Action action =
+            FilePlan::decide(disk, file.sha256, lockedSha256(locked, path), options);
         filePlans.push_back(FilePlan{path, action});
 
         switch (action) {
