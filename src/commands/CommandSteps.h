@@ -21,6 +21,10 @@ namespace corvel::CommandSteps {
 /// The last line of every dry-run report, after an empty line.
 inline constexpr std::string_view dryRunLine = "\nDry run: nothing was changed.\n";
 
+/// The kit's foundation component: the theme types and the localised strings
+/// live in it, so doctor and export look for it in the lock.
+inline constexpr std::string_view kitFoundation = "velin-foundation";
+
 /// The first step of every command that changes the project.
 struct Recovery {
     /// Keeps other mutating commands off the project until the command ends.

@@ -30,8 +30,6 @@ struct Check {
 };
 using Checks = std::vector<Check>;
 
-/// The component whose presence means the kit's localised strings must ship with the target.
-constexpr std::string_view kitFoundation = "velin-foundation";
 /// Package.swift is read whole to be searched; a larger one reads as empty text.
 constexpr int64_t packageManifestLimit = 1'048'576;
 
@@ -66,9 +64,8 @@ Check resources(const Project& project) {
     if (text.find("Resources\")") != std::string::npos)
         return {"resources", "ok", "the target declares VelinKit's resources"};
     return {"resources", "warning",
-            "Package.swift does not seem to declare `.process(\"VelinKit/Core/Resources\")`; VelinKit's "
-            "localised "
-            "strings would be missing"};
+            "Package.swift does not seem to declare `.process(\"VelinKit/Core/Resources\")`; "
+            "VelinKit's localised strings would be missing"};
 }
 
 /// "installed files" and, for a package with the kit's foundation installed, "resources".
@@ -85,7 +82,7 @@ Checks installedFiles(const CommandContext& context, const ProjectConfig& config
     Checks rows{{"installed files", missing > 0 ? "error" : "ok",
                  std::to_string(lock.items.size()) + " components; " + std::to_string(modified) +
                      " file(s) modified locally; " + std::to_string(missing) + " missing"}};
-    if (kind == ProjectDetection::Kind::swiftPackage && lock.item(kitFoundation) != nullptr)
+    if (kind == ProjectDetection::Kind::swiftPackage && lock.item(CommandSteps::kitFoundation) != nullptr)
         rows.push_back(resources(context.project));
     return rows;
 }

@@ -26,7 +26,6 @@ namespace {
 
 // Without the kit's foundation component in the project, the generated source
 // reaches the theme types through the kit's umbrella module.
-const char* const kFoundation = "velin-foundation";
 const char* const kUmbrellaModule = "CorvelKit";
 
 struct Output {
@@ -116,7 +115,7 @@ CommandOutput export_(const CommandContext& context) {
     const std::string directory = arguments.option("output").value_or(config.themesPath);
     RegistryPath::validate(directory);
     std::optional<std::string> moduleImport;
-    if (lock.item(kFoundation) == nullptr)
+    if (lock.item(CommandSteps::kitFoundation) == nullptr)
         moduleImport = kUmbrellaModule;
 
     const bool overwrite = arguments.flag("overwrite");
