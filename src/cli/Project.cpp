@@ -2,6 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <system_error>
+
 #include "base/OpenBeneath.h"
 #include "base/RegularFile.h"
 #include "cli/CLIError.h"
@@ -61,8 +64,13 @@ std::optional<Project::OpenFile> Project::open(const std::string& path, const Fi
     }
     // A link on the way, nothing there, or no permission: the walk names the link.
     opened.location = url(path);
-    if (::stat(opened.location.c_str(), &opened.status) != 0)
-        return std::nullopt;
+    if (::stat(opened.location.c_str(), &opened.status) != 0) {
+        // Only "nothing there" is none: a file that cannot be looked at is not a missing one.
+        if (errno == ENOENT || errno == ENOTDIR)
+            return std::nullopt;
+        throw std::filesystem::filesystem_error("read", opened.location,
+                                                std::error_code(errno, std::generic_category()));
+    }
     if (S_ISDIR(opened.status.st_mode))
         throw directoryInTheWay(path);
     opened.file = RegularFile::open(opened.location, RegularFile::FinalLink::refuse, opened.status);

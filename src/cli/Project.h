@@ -39,7 +39,7 @@ class Project {
     /// The bytes of the file at a project-relative path, or none when nothing
     /// is there. Errors of `url`; a `CLIError` (exit 7) when a directory stands
     /// at the path; a `std::filesystem::filesystem_error` when the file cannot
-    /// be read, also when it is not a regular file.
+    /// be looked at or read, also when it is not a regular file.
     std::optional<std::string> read(const std::string& path) const;
 
     /// The root directory held open, for reading many files with `read`;

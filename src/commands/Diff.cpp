@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "base/RegularFile.h"
 #include "cli/CLIError.h"
 #include "cli/RegistryText.h"
 #include "commands/CommandSteps.h"
@@ -84,8 +83,8 @@ CommandOutput diff(const CommandContext& context) {
                            std::nullopt, std::nullopt, ExitCode::notFound);
         registry.startComponent();
         for (const ManifestFile& file : item->files) {
-            const InstalledFiles::Found found =
-                InstalledFiles::check(project, root, {file.path, file.sha256, file.bytes});
+            const InstalledFiles::Found found = InstalledFiles::check(
+                project, root, {file.path, file.sha256, file.bytes}, InstalledFiles::Keep::openFile);
             if (found.state == InstalledFiles::Found::State::identical)
                 continue;
             if (found.state == InstalledFiles::Found::State::missing) {
@@ -96,7 +95,7 @@ CommandOutput diff(const CommandContext& context) {
             std::string shown;
             if (const std::optional<std::string> copy = registry.file(*item, file.path)) {
                 // Only a file that differs is read whole, and only to show how.
-                const std::string local = RegularFile::read(found.location, RegularFile::FinalLink::refuse);
+                const std::string local = InstalledFiles::readKept(found);
                 shown = LineDiff::unified(*copy, local, "registry/" + file.path + " (" + item->version + ")",
                                           "local/" + file.path, 3);
             }

@@ -1,13 +1,18 @@
 #include "commands/InstalledFiles.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdint>
 #include <exception>
+#include <filesystem>
 #include <optional>
 #include <system_error>
 #include <thread>
 
+#include "base/RegularFile.h"
 #include "registry/RegistryHash.h"
 
 namespace corvel::InstalledFiles {
@@ -38,7 +43,7 @@ std::vector<Recorded> componentFiles(const ProjectLock& lock) {
     return recorded;
 }
 
-Found check(const Project& project, const FileDescriptor& root, const Recorded& file) {
+Found check(const Project& project, const FileDescriptor& root, const Recorded& file, Keep keep) {
     Found found;
     std::optional<Project::OpenFile> opened = project.open(file.path, root);
     if (!opened)
@@ -47,7 +52,18 @@ Found check(const Project& project, const FileDescriptor& root, const Recorded& 
         RegistryHash::sha256OfFile(opened->file.get(), opened->status, opened->location);
     found.state = sha256 == file.sha256 ? Found::State::identical : Found::State::modified;
     found.location = std::move(opened->location);
+    if (keep == Keep::openFile) {
+        found.file = std::move(opened->file);
+        found.status = opened->status;
+    }
     return found;
+}
+
+std::string readKept(const Found& found) {
+    if (::lseek(found.file.get(), 0, SEEK_SET) != 0)
+        throw std::filesystem::filesystem_error("read", found.location,
+                                                std::error_code(errno, std::generic_category()));
+    return RegularFile::read(found.file.get(), found.status, found.location);
 }
 
 std::vector<Found> checkAll(const Project& project, std::span<const Recorded> files) {

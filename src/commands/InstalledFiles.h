@@ -4,6 +4,8 @@
 // buffer, never its whole content.
 
 #include <cstdint>
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <span>
 #include <string>
@@ -28,7 +30,13 @@ struct Found {
     State state = State::missing;
     /// Where the file is; empty when it is missing.
     std::filesystem::path location;
+    /// The file itself, still open, when `check` was asked to keep it.
+    FileDescriptor file;
+    struct stat status {};
 };
+
+/// Whether `check` closes the file it looked at or keeps it open in `Found`.
+enum class Keep { nothing, openFile };
 
 /// Every file of every locked component: components in lock order, each
 /// one's files in their order. The records refer into `lock`.
@@ -38,7 +46,13 @@ std::vector<Recorded> componentFiles(const ProjectLock& lock);
 /// (`Project::openRoot`), and hashed as it is read: nothing there is missing.
 /// Throws the errors of `Project::read` (an unsafe path, a symbolic link on
 /// the way, a directory in the way, a file that cannot be read).
-Found check(const Project& project, const FileDescriptor& root, const Recorded& file);
+Found check(const Project& project, const FileDescriptor& root, const Recorded& file,
+            Keep keep = Keep::nothing);
+
+/// The whole content of a file that `check` kept open, read from its start
+/// through that descriptor: the same file that was hashed, never looked up
+/// again by its path.
+std::string readKept(const Found& found);
 
 /// Every file looked at, on several threads when there is much to hash, the results in
 /// the order of `files`. When files fail, the error thrown is the one of the

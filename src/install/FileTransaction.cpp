@@ -52,10 +52,19 @@ void FileTransaction::apply(const std::vector<FileChange>& changes) {
     } catch (const Abandoned&) {
         return;
     } catch (...) {
-        rollBack(directory, project, checkpoint);
+        if (const std::optional<std::string> unfinished = rollBack(directory, project, checkpoint))
+            throw partlyRestored(std::current_exception(), *unfinished);
         throw;
     }
     finish(directory, changes);
+}
+
+CLIError FileTransaction::partlyRestored(std::exception_ptr error, const std::string& reason) {
+    // The command's own error stands; only its hint tells what was left.
+    CLIError wrapped = CLIError::wrap(std::move(error));
+    wrapped.hint = "The project is only partly restored (" + reason +
+                   "); the next add, update, remove, theme add or export finishes restoring it.";
+    return wrapped;
 }
 
 void FileTransaction::stage(const fs::path& directory, const std::vector<FileChange>& changes,
@@ -137,12 +146,19 @@ void FileTransaction::markDone(const fs::path& directory, const std::vector<fs::
     for (const auto& parent : touched)
         TransactionFiles::syncDirectory(parent);
     TransactionFiles::syncDirectory(directory / "backup");
-    for (const fs::path& file : {directory / "journal.json", directory / recordName}) {
+    const auto unlinkOrThrow = [](const fs::path& file) {
         if (::unlink(file.c_str()) != 0)
             throw fs::filesystem_error("cannot remove", file,
                                        std::error_code(errno, std::generic_category()));
-        TransactionFiles::syncDirectory(directory);
-    }
+    };
+    unlinkOrThrow(directory / "journal.json");
+    TransactionFiles::syncDirectory(directory);
+    unlinkOrThrow(directory / recordName);
+    // The record is gone: from here the transaction counts as done, and a
+    // failure to flush its removal changes nothing of that (were the removal
+    // lost to a power cut, the next recovery would put the old files back
+    // whole, as after a cut just before it).
+    TransactionFiles::trySyncDirectory(directory);
 }
 
 void FileTransaction::finish(const fs::path& directory, const std::vector<FileChange>& changes) {

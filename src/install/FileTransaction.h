@@ -21,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/CLIError.h"
 #include "cli/Cancellation.h"
 #include "cli/Project.h"
 #include "install/FileChange.h"
@@ -91,7 +92,11 @@ class FileTransaction {
     /// Tests: called at each named point.
     Checkpoint checkpoint;
 
-    /// Every change in place, or (on a thrown error) none of them.
+    /// Every change in place, or (on a thrown error) none of them. When the
+    /// roll-back after an error cannot finish, its directory stays for a later
+    /// recovery and the error, wrapped as a CLIError with its code and exit
+    /// code, gets a hint that says so. A failure after the commit point (the
+    /// clean-up) is not reported: the changes are in place.
     void apply(const std::vector<FileChange>& changes);
 
     /// A leftover that a roll-back could not finish: its directory stays, so
@@ -124,6 +129,8 @@ class FileTransaction {
                                                const Checkpoint& checkpoint = {});
 
   private:
+    /// `error` with the hint of a roll-back that stopped for `reason`.
+    static CLIError partlyRestored(std::exception_ptr error, const std::string& reason);
     void stage(const std::filesystem::path& directory, const std::vector<FileChange>& changes,
                bool createdRoot);
     /// Returns the directories whose entries the commit changed.

@@ -46,24 +46,32 @@ struct DirectoryInTheWay {};
     throw fs::filesystem_error(what, path, std::error_code(errno, std::generic_category()));
 }
 
-// Puts a backup back at its target. Never removes a directory standing there.
-void restore(const fs::path& target, const fs::path& backup) {
+// Removes what a write step moved into place at `target`. Never removes a directory.
+void removePlaced(const fs::path& target) {
     const EntryKind there = TransactionFiles::entryKind(target);
     if (there == EntryKind::directory)
         throw DirectoryInTheWay();
     if (there != EntryKind::none && ::unlink(target.c_str()) != 0)
         fail("cannot remove", target);
+}
+
+// Puts a backup back at its target. What stands there is removed only when
+// the step itself `placed` it; anything else makes the move back fail.
+void restore(const fs::path& target, const fs::path& backup, bool placed) {
+    if (placed)
+        removePlaced(target);
     fs::create_directories(target.parent_path());
     TransactionFiles::moveNoReplace(backup, target);
 }
 
-// Removes the file a write step created. Never removes a directory.
-void removeCreated(const fs::path& target) {
-    const EntryKind there = TransactionFiles::entryKind(target);
-    if (there == EntryKind::directory)
-        throw DirectoryInTheWay();
-    if (there != EntryKind::none && ::unlink(target.c_str()) != 0)
-        fail("cannot remove", target);
+// Whether a real directory stands at `path`; one that cannot be looked at
+// counts as none.
+bool isRealDirectory(const fs::path& path) noexcept {
+    try {
+        return TransactionFiles::entryKind(path) == EntryKind::directory;
+    } catch (...) {
+        return false;
+    }
 }
 
 // The journal of the changes in `record`, for a directory whose journal may
@@ -145,6 +153,11 @@ std::optional<std::string> FileTransaction::rollBack(const fs::path& staging, co
                 continue;
             const fs::path backup = backups / index;
             const bool backupThere = ownBackup && TransactionFiles::entryKind(backup) != EntryKind::none;
+            // The step's new content left its staged file only by the move
+            // into place: while the staged file is there, whatever stands at
+            // the path was never put there by this transaction.
+            const bool placed = entry.action == FileChange::Action::write &&
+                                TransactionFiles::entryKind(staging / "new" / index) == EntryKind::none;
 
             fs::path target;
             try {
@@ -159,9 +172,9 @@ std::optional<std::string> FileTransaction::rollBack(const fs::path& staging, co
                 if (checkpoint)
                     checkpoint(Point::restoring, k);
                 if (backupThere)
-                    restore(target, backup);
-                else if (!entry.backup && entry.action == FileChange::Action::write)
-                    removeCreated(target);
+                    restore(target, backup, placed);
+                else if (!entry.backup && placed)
+                    removePlaced(target);
             } catch (const DirectoryInTheWay&) {
                 failed("a directory is in the way at " + quotedPath(entry.path));
                 continue;
@@ -208,7 +221,7 @@ std::optional<std::string> FileTransaction::rollBack(const fs::path& staging, co
 
 std::vector<fs::path> FileTransaction::leftovers(const Project& project) {
     const fs::path stagingRoot = project.root() / stagingDirectoryName;
-    if (TransactionFiles::entryKind(stagingRoot) != EntryKind::directory)
+    if (!isRealDirectory(stagingRoot))
         return {};
     std::vector<std::pair<struct timespec, fs::path>> found;
     try {
@@ -240,7 +253,7 @@ std::vector<fs::path> FileTransaction::leftovers(const Project& project) {
 FileTransaction::Recovered FileTransaction::recover(const Project& project, const Checkpoint& checkpoint) {
     Recovered recovered;
     const fs::path stagingRoot = project.root() / stagingDirectoryName;
-    if (TransactionFiles::entryKind(stagingRoot) != EntryKind::directory)
+    if (!isRealDirectory(stagingRoot))
         return recovered;
     for (const fs::path& leftover : leftovers(project)) {
         if (auto reason = rollBack(leftover, project, checkpoint))

@@ -32,8 +32,11 @@ namespace {
 
 EntryKind entryKind(const fs::path& path) {
     struct stat status {};
-    if (::lstat(path.c_str(), &status) != 0)
-        return EntryKind::none;
+    if (::lstat(path.c_str(), &status) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return EntryKind::none;
+        fail("cannot look at", path, errno);
+    }
     if (S_ISLNK(status.st_mode))
         return EntryKind::symlink;
     if (S_ISDIR(status.st_mode))

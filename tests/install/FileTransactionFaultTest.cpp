@@ -177,5 +177,84 @@ TEST(FileTransactionFaults, ProcessKilledDuringARecovery) {
     }
 }
 
+// A file made by someone else at a path after the transaction looked at it:
+// the move into place fails, and the roll-back leaves that file alone.
+TEST(FileTransactionFaults, AFileThatAppearsAtAPathIsNeverRolledBackAway) {
+    struct Case {
+        const char* name;
+        Point point; // when the file appears
+        std::size_t index;
+    };
+    const Case cases[] = {
+        {"a new path, after the look", Point::journalWritten, 0},
+        {"a replaced path, after the old file went to the backup", Point::backupMoved, 1},
+        {"the lock, after the old lock went to the backup", Point::backupMoved, 6},
+    };
+    for (const Case& c : cases) {
+        TransactionFixture f;
+        const std::string path = f.changes[c.index].path;
+        FileTransaction transaction{Project(f.root)};
+        transaction.checkpoint = [&](Point point, std::size_t index) {
+            if (point == c.point && index == c.index)
+                test::writeFile(f.root / path, "theirs\n");
+        };
+        EXPECT_THROW(transaction.apply(f.changes), std::exception) << c.name;
+        EXPECT_EQ(test::readFile(f.root / path), "theirs\n") << c.name;
+        // Every other path as it was; an old file that could not go back waits in the staging area.
+        test::Snapshot expected = f.before;
+        expected[path] = "f:theirs\n";
+        EXPECT_EQ(snapshot(f.root), expected) << c.name;
+        EXPECT_EQ(snapshot(f.outside), f.outsideBefore) << c.name;
+    }
+}
+
+TEST(FileTransactionFaults, ARollBackThatCannotFinishKeepsTheErrorAndSaysSo) {
+    struct Case {
+        const char* name;
+        bool cancel;    // cancelled after two changes, or an injected failure there
+        CLIError error; // its hint is the roll-back's
+    };
+    const Case cases[] = {
+        {"an injected failure", false,
+         CLIError("injected_failure", "Injected failure after 2 changes.", std::nullopt, std::nullopt,
+                  ExitCode::failure)},
+        {"a cancellation", true,
+         CLIError("interrupted", "Interrupted. No change was kept.", std::nullopt, std::nullopt,
+                  ExitCode::interrupted)},
+    };
+    for (const Case& c : cases) {
+        TransactionFixture f;
+        FileTransaction transaction{Project(f.root)};
+        const auto token = std::make_shared<CancellationToken>();
+        transaction.cancellation = token;
+        if (!c.cancel)
+            transaction.failAfterChanges = 2;
+        const std::string blocked = f.changes[0].path;
+        transaction.checkpoint = [&](Point point, std::size_t index) {
+            if (c.cancel && point == Point::contentMoved && index == 1)
+                token->cancel();
+            // The undo of the first change finds a directory where it put a file.
+            if (point == Point::restoring && index == 0) {
+                fs::remove(f.root / blocked);
+                fs::create_directories(f.root / blocked);
+            }
+        };
+        try {
+            transaction.apply(f.changes);
+            ADD_FAILURE() << c.name;
+        } catch (const CLIError& error) {
+            CLIError expected = c.error;
+            expected.hint = "The project is only partly restored (a directory is in the way at \"" + blocked +
+                            "\"); the next add, update, remove, theme add or export finishes restoring it.";
+            EXPECT_EQ(error, expected) << c.name;
+        }
+        // The second change was undone; the first waits for the next recovery.
+        EXPECT_EQ(test::readFile(f.root / "Sources/Kit/Button.swift"), "button 1\n") << c.name;
+        EXPECT_TRUE(f.stagingRootExists()) << c.name;
+        fs::remove(f.root / blocked);
+        expectRecovered(f, f.before, c.name);
+    }
+}
+
 } // namespace
 } // namespace corvel
