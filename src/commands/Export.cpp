@@ -3,8 +3,10 @@
 // JSON. Works from the project alone (the configuration, the lock and the
 // installed theme files), never from the registry. All output files are
 // written in one transaction; the project's lock is held from reading
-// corvel.lock.json to the end of that transaction. Nothing interrupted is
-// rolled back first, and the lock file is never written.
+// corvel.lock.json to the end of that transaction. Interrupted transactions
+// are rolled back first, silently, as every command that changes the project
+// does (a leftover kept past this export would later be undone over it). The
+// lock file is never written.
 
 #include <optional>
 #include <string>
@@ -16,7 +18,6 @@
 #include "commands/Commands.h"
 #include "install/FileChange.h"
 #include "install/FileTransaction.h"
-#include "install/ProjectDirectoryLock.h"
 #include "kit/VelinThemeCodec.h"
 #include "kit/VelinThemeSwiftExporter.h"
 #include "registry/RegistryPath.h"
@@ -105,7 +106,7 @@ CommandOutput export_(const CommandContext& context) {
 
     const ProjectConfig config = project.loadConfig();
     // Held to the end of the transaction, so that no other command changes the themes meanwhile.
-    const ProjectDirectoryLock held = ProjectDirectoryLock::acquire(project, context.cancellation);
+    const CommandSteps::Recovery recovery = CommandSteps::lockAndRecover(context);
     const ProjectLock lock = CommandSteps::readLock(context, config.registry, UnreadableLock::empty);
 
     const std::optional<std::string> format = arguments.option("format");

@@ -11,6 +11,7 @@
 
 #include "CommandFixture.h"
 #include "app/Rendering.h"
+#include "install/FileChange.h"
 #include "install/FileTransaction.h"
 #include "install/ProjectDirectoryLock.h"
 #include "kit/VelinThemeCodec.h"
@@ -207,18 +208,40 @@ TEST(ExportCommand, RefusalsWriteNothing) {
     }
 }
 
-TEST(ExportCommand, LeavesAnInterruptedRunAloneAndFailsWhole) {
+TEST(ExportCommand, RollsBackAnInterruptedRunSilentlyAndFailsWhole) {
     Installed f;
-    // Not rolled back: only the commands that change installed files do that.
-    test::leaveInterruptedRun(f);
-    ASSERT_EQ(f.run({"export", "--format", "json"}).exitCode, 0);
-    EXPECT_TRUE(fs::exists(f.project / "stray.txt"));
-    fs::remove_all(f.project / FileTransaction::stagingDirectoryName);
-    fs::remove(f.project / "stray.txt");
+    const Snapshot before = test::leaveInterruptedRun(f);
+    const CLIOutcome first = f.run({"export", "--format", "json"});
+    ASSERT_EQ(first.exitCode, 0) << first.standardError;
+    EXPECT_EQ(first.standardOutput,
+              "wrote " + kThemes + "/my-brand.export.json\nwrote " + kThemes + "/ocean.export.json\n");
+    EXPECT_FALSE(fs::exists(f.project / "stray.txt"));
+    EXPECT_FALSE(fs::exists(f.project / FileTransaction::stagingDirectoryName));
+    for (const auto& [path, bytes] : before)
+        EXPECT_EQ(f.read(path), bytes) << path;
 
     const CLIOutcome outcome = test::sweepInjectedFailures(f, {"export", "--format", "swift", "--overwrite"});
     EXPECT_EQ(outcome.standardOutput, "wrote " + kThemes + "/VelinTheme+MyBrand.swift\nwrote " + kThemes +
                                           "/VelinTheme+OceanTheme.swift\n");
+}
+
+TEST(ExportCommand, AnExportCutShortIsNeverUndoneOverALaterOne) {
+    Installed f;
+    const std::string brandSwift = kThemes + "/VelinTheme+MyBrand.swift";
+    const std::string oceanSwift = kThemes + "/VelinTheme+OceanTheme.swift";
+    // An export stopped between its two moves: the first output in place, its journal left behind.
+    FileTransaction cut{Project(f.project)};
+    cut.abandonAfterChanges = 1;
+    cut.apply({FileChange::write(brandSwift, "cut\n"), FileChange::write(oceanSwift, "cut\n")});
+
+    CLIOutcome outcome = f.run({"export", "--format", "swift", "--overwrite"});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.standardError;
+    f.write(oceanSwift, "// mine\n");
+    // theme add rolls back what interrupted runs left: nothing may be left to undo the export.
+    outcome = f.run({"theme", "add", "ocean"});
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.standardError;
+    EXPECT_EQ(f.read(brandSwift), swiftSource(f.brand, "CorvelKit"));
+    EXPECT_EQ(f.read(oceanSwift), "// mine\n");
 }
 
 TEST(ExportCommand, ThemeAddAndExportWaitForTheProjectLock) {
