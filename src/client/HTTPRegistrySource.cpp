@@ -6,9 +6,11 @@
 #include <string_view>
 
 #include "cli/CLIError.h"
+#include "cli/RegistryText.h"
 #include "client/FetchFailure.h"
 #include "client/HTTPSOnlyRedirects.h"
 #include "client/HTTPTransfer.h"
+#include "client/LibCurl.h"
 #include "client/StrictURL.h"
 #include "registry/RegistryError.h"
 #include "registry/RegistryPath.h"
@@ -63,6 +65,17 @@ CLIError timedOut(double timeout) {
                         Hint::checkConnection);
 }
 
+// Without libcurl nothing can be fetched over HTTPS; that is no network
+// failure, so nothing falls back to a cached copy.
+CLIError libraryMissing() {
+    return CLIError("https_unavailable",
+                    "The HTTPS library could not be loaded: " +
+                        RegistryText::clip(LibCurl::loadFailure(), RegistryText::messageLimit) + ".",
+                    "Install libcurl (" + std::string(LibCurl::fileName) +
+                        ") to reach an HTTPS registry, or use a registry in a local directory.",
+                    std::nullopt, ExitCode::failure);
+}
+
 CLIError unreachable(int code) {
     return networkError("Network error: the registry is unreachable (" + std::to_string(code) + ").",
                         Hint::checkConnection);
@@ -106,6 +119,8 @@ std::string HTTPRegistrySource::addressOf(const std::string& path) const {
 std::string HTTPRegistrySource::fetch(const std::string& path, int64_t limit) {
     RegistryPath::validate(path);
     cancellation_->check();
+    if (LibCurl::get() == nullptr)
+        throw libraryMissing();
 
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(

@@ -8,6 +8,8 @@
 
 #include <curl/curl.h>
 
+#include <string>
+
 namespace corvel {
 
 struct LibCurl {
@@ -34,6 +36,13 @@ struct LibCurl {
     /// when it cannot be loaded, lacks one of the functions or fails its
     /// set-up (every later call answers the same).
     static const LibCurl* get() noexcept;
+
+    /// Why `get` answers null: the dynamic loader's message, or what failed
+    /// after the library was opened; empty when it loaded.
+    static const std::string& loadFailure() noexcept;
+
+    /// The shared object of the libcurl4 package, whose headers the build uses.
+    static constexpr const char* fileName = "libcurl.so.4";
 };
 
 } // namespace corvel
