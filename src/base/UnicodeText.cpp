@@ -292,16 +292,37 @@ bool isWhiteSpace(char32_t c) {
            c == 0x3000;
 }
 
+namespace {
+
+bool isControl(char32_t c) {
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F);
+}
+
+} // namespace
+
 std::string clip(std::string_view text, std::size_t limit) {
     std::string out;
     std::size_t kept = 0, i = 0;
     bool ok = true;
     while (i < text.size() && kept < limit) {
         char32_t c = decodeOne(text, i, ok);
-        if (c < 0x20 || (c >= 0x7F && c <= 0x9F))
+        if (isControl(c))
             continue;
         append(out, c);
         ++kept;
+    }
+    return out;
+}
+
+std::string printable(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    std::size_t i = 0;
+    bool ok = true;
+    while (i < text.size()) {
+        const char32_t c = decodeOne(text, i, ok);
+        if (c == '\n' || c == '\t' || !isControl(c))
+            append(out, c);
     }
     return out;
 }

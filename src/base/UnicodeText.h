@@ -54,4 +54,9 @@ bool isWhiteSpace(char32_t scalar);
 /// `limit` scalars. Invalid UTF-8 is repaired first.
 std::string clip(std::string_view text, std::size_t limit);
 
+/// Text fit for a terminal: drops the control characters that could steer
+/// it (U+0000..U+001F but line feed and tab, U+007F and U+0080..U+009F),
+/// keeps everything else. Invalid UTF-8 is repaired first.
+std::string printable(std::string_view text);
+
 } // namespace corvel::UnicodeText

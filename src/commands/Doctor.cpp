@@ -156,8 +156,9 @@ CommandOutput doctor(const CommandContext& context) {
     std::string text;
     JSONValue::Array rows;
     for (const Check& check : checks) {
+        // A detail may quote outside text (the registry's address, the project's path).
         text += std::string(mark(check.status)) + " " + CommandSteps::padOrCut(check.name, 24) + " " +
-                check.detail + "\n";
+                UnicodeText::printable(check.detail) + "\n";
         rows.push_back(
             JSONValue::object({{"name", check.name}, {"status", check.status}, {"detail", check.detail}}));
     }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/Joined.h"
+#include "base/UnicodeText.h"
 #include "commands/CommandSteps.h"
 #include "commands/Commands.h"
 
@@ -70,7 +71,8 @@ CommandOutput info(const CommandContext& context) {
         for (const RegistryIndexVersion& row : entry->versions)
             versions.push_back(row.version);
 
-    return CommandOutput(describe(manifest, versions),
+    // The manifest's texts reach a terminal: nothing in them may steer it.
+    return CommandOutput(UnicodeText::printable(describe(manifest, versions)),
                          JSONValue::object({{"manifest", JSONValue::from(manifest)},
                                             {"versions", JSONValue::strings(versions)}}),
                          ExitCode::success);

@@ -14,6 +14,7 @@
 #include "app/Rendering.h"
 #include "client/RegistrySource.h"
 #include "install/FileTransaction.h"
+#include "registry/RegistryJSON.h"
 #include "registry/RegistrySignature.h"
 
 namespace corvel {
@@ -336,6 +337,28 @@ TEST(DoctorCommand, RegistryAndAuthenticity) {
         expectReport(f, c.arguments, head(f) + std::vector{installed(0, 0), kResourcesOk} + c.rows(f),
                      c.exitCode, c.name);
     }
+}
+
+TEST(DoctorCommand, OutsideTextReachesTheTerminalWithoutControlCharacters) {
+    Installed f;
+    // A registry whose address sets the terminal's title and rings its bell.
+    const std::string name = "reg\x1b]0;owned\x07istry";
+    fs::copy(f.registry, f.temp / name, fs::copy_options::recursive);
+    const std::string folder = "file://" + fs::canonical(f.temp.path()).string() + "/";
+    const std::vector<std::string> doctor = {"doctor", "--registry", "../" + name};
+    const Row registry{"ok", "registry", folder + "reg]0;ownedistry: 2 items, 0 themes"};
+    expectReport(f, doctor,
+                 head(f) + std::vector<Row>{installed(0, 0), kResourcesOk, registry, kNotAuthenticated}, 0,
+                 "text");
+
+    // JSON keeps the text whole: its writer escapes what a terminal would act on.
+    const CLIOutcome outcome = f.run({"doctor", "--registry", "../" + name, "--json"});
+    const JSONValue report = RegistryJSON::parse(outcome.standardOutput, "report", 1 << 20);
+    const JSONValue& rows = *(*report["result"])["checks"];
+    const JSONValue& row = (*rows.arrayValue())[5];
+    EXPECT_EQ(*row["name"]->stringValue(), "registry");
+    EXPECT_EQ(*row["detail"]->stringValue(), folder + name + ": 2 items, 0 themes");
+    EXPECT_EQ(outcome.standardOutput.find('\x1b'), std::string::npos);
 }
 
 // A source whose every fetch fails in a way no registry error describes.

@@ -105,6 +105,51 @@ TEST(InfoCommand, AnOlderVersionOfABareManifestAndItsJson) {
                                                  {"versions", JSONValue::strings({"1.0.0", "1.1.0"})}})}})));
 }
 
+TEST(InfoCommand, TheTextKeepsNoControlCharacterOfTheManifest) {
+    test::CommandFixture f;
+    // An escape sequence that clears the screen, a carriage return, C1's CSI
+    // (U+009B); line feeds and tabs stay.
+    const RegistryItemSource odd("velin-odd", "Odd\r", "primitive", std::nullopt, "Clears \x1b[2Jthe screen.",
+                                 {}, {}, {{"Odd.swift", "struct Odd {}\n"}}, {"\xc2\x9bOdd"},
+                                 {{"Use \x07it", "let odd = Odd()\n\tprint(odd) // \x1b]0;title\x07"}}, {},
+                                 {});
+    RegistryBuilder(f.registry, "Example", "https://example.invalid", "MIT", "1.0.0", "2026-01-15", {"iOS"},
+                    {{"iOS", "26.0"}}, false)
+        .build({odd}, {}, std::nullopt);
+
+    CLIOutcome outcome = f.run({"info", "velin-odd", "--registry", "../registry"});
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.standardError;
+    EXPECT_EQ(outcome.standardOutput, "Odd (velin-odd) 1.0.0\n"
+                                      "Clears [2Jthe screen.\n"
+                                      "\n"
+                                      "  kind:        primitive\n"
+                                      "  category:    -\n"
+                                      "  licence:     MIT\n"
+                                      "  platforms:   iOS 26.0\n"
+                                      "  versions:    1.0.0\n"
+                                      "  depends on:  -\n"
+                                      "  symbols:     Odd\n"
+                                      "  files:\n"
+                                      "    Odd.swift  (14 bytes)\n"
+                                      "\n"
+                                      "Use it:\n"
+                                      "\n"
+                                      "let odd = Odd()\n"
+                                      "\tprint(odd) // ]0;title\n");
+
+    // JSON gives the manifest as published, its writer escaping those characters.
+    outcome = f.run({"info", "velin-odd", "--registry", "../registry", "--json"});
+    const JSONValue manifest = RegistryJSON::parse(
+        test::readFile(f.registry / "components/velin-odd/1.0.0/manifest.json"), "manifest", 1 << 20);
+    EXPECT_EQ(*manifest["description"], JSONValue("Clears \x1b[2Jthe screen."));
+    EXPECT_EQ(outcome.standardOutput,
+              CLI::encode(JSONValue::object(
+                  {{"command", "info"},
+                   {"ok", true},
+                   {"result", JSONValue::object(
+                                  {{"manifest", manifest}, {"versions", JSONValue::strings({"1.0.0"})}})}})));
+}
+
 TEST(InfoCommand, RefusalsAndTheirExitCodes) {
     struct Case {
         const char* name;
