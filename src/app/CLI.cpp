@@ -32,7 +32,7 @@ CLIOutcome run(const std::vector<std::string>& arguments, const std::filesystem:
             const CommandOutput output("corvel " + std::string(CLIVersion::current) + "\n",
                                        JSONValue::object({
                                            {"version", JSONValue(std::string(CLIVersion::current))},
-                                           {"schemaVersion", JSONValue(int64_t{1})},
+                                           {"schemaVersion", JSONValue(CLIVersion::schemaVersion)},
                                        }),
                                        ExitCode::success);
             return success(output, "version", json);

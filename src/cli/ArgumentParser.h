@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/CommandTableRow.h"
+#include "cli/CommandSpec.h"
 #include "cli/ParsedArguments.h"
 
 namespace corvel {

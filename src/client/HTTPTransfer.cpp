@@ -10,8 +10,10 @@
 #include <cstddef>
 #include <memory>
 #include <new>
+#include <string>
 #include <string_view>
 
+#include "cli/CLIVersion.h"
 #include "client/CaselessText.h"
 #include "client/LibCurl.h"
 
@@ -24,7 +26,10 @@ using Clock = std::chrono::steady_clock;
 // cancellation token again.
 constexpr int pollMilliseconds = 100;
 
-constexpr const char* userAgent = "corvel/1.0.0";
+// "corvel/<version>".
+std::string userAgent() {
+    return "corvel/" + std::string(CLIVersion::current);
+}
 
 // The loaded library; performHTTPTransfer checks that it loaded before anything below runs.
 const LibCurl& curl() {
@@ -200,8 +205,9 @@ bool configure(CURL* easy, const HTTPTransferRequest& request, curl_slist* heade
     set(CURLOPT_REDIR_PROTOCOLS_STR, "https");
     set(CURLOPT_FOLLOWLOCATION, 0L);
     set(CURLOPT_NOSIGNAL, 1L);
-    set(CURLOPT_PROXY, ""); // never a proxy from the environment
-    set(CURLOPT_USERAGENT, userAgent);
+    set(CURLOPT_PROXY, "");                // never a proxy from the environment
+    const std::string agent = userAgent(); // libcurl keeps its own copy
+    set(CURLOPT_USERAGENT, agent.c_str());
     set(CURLOPT_HTTPHEADER, headers);
     set(CURLOPT_ACCEPT_ENCODING, ""); // every coding libcurl can decode; the limit counts decoded bytes
     set(CURLOPT_SSL_VERIFYPEER, 1L);

@@ -1,9 +1,12 @@
 #pragma once
 // One change to one project file: write new bytes, or delete what is there.
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "base/RawValues.h"
 
 namespace corvel {
 
@@ -22,9 +25,9 @@ struct FileChange {
     friend bool operator==(const FileChange&, const FileChange&) = default;
 };
 
-/// "write" or "delete".
-std::string_view rawValue(FileChange::Action action);
-/// Accepts exactly "write" and "delete".
-std::optional<FileChange::Action> fileChangeActionFromRaw(std::string_view raw);
+template <> struct RawValues<FileChange::Action> {
+    static constexpr std::string_view typeName = "FileChange.Action";
+    static constexpr std::array<std::string_view, 2> texts{"write", "delete"};
+};
 
 } // namespace corvel

@@ -1,11 +1,13 @@
 #pragma once
 // What an install or update does with one project file.
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "base/JSONValue.h"
+#include "base/RawValues.h"
 #include "install/InstallOptions.h"
 
 namespace corvel {
@@ -39,9 +41,10 @@ struct FilePlan {
     friend bool operator==(const FilePlan&, const FilePlan&) = default;
 };
 
-/// "create", …, "delete", "keep-modified".
-std::string_view rawValue(FilePlan::Action action);
-/// Accepts exactly the eight raw values.
-std::optional<FilePlan::Action> filePlanActionFromRaw(std::string_view raw);
+template <> struct RawValues<FilePlan::Action> {
+    static constexpr std::string_view typeName = "FilePlan.Action";
+    static constexpr std::array<std::string_view, 8> texts{
+        "create", "replace", "unchanged", "conflict", "overwrite", "incoming", "delete", "keep-modified"};
+};
 
 } // namespace corvel

@@ -52,7 +52,7 @@ std::optional<FileTransaction::Journal> FileTransaction::Journal::decode(std::st
         if (path == nullptr || path->stringValue() == nullptr || action == nullptr ||
             action->stringValue() == nullptr)
             return std::nullopt;
-        const auto kind = fileChangeActionFromRaw(*action->stringValue());
+        const auto kind = fromRawValue<FileChange::Action>(*action->stringValue());
         if (!kind)
             return std::nullopt;
         Entry entry{*path->stringValue(), *kind, std::nullopt};

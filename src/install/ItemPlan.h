@@ -1,12 +1,14 @@
 #pragma once
 // What an install or update does with one component and each of its files.
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/JSONValue.h"
+#include "base/RawValues.h"
 #include "install/FilePlan.h"
 
 namespace corvel {
@@ -37,9 +39,9 @@ struct ItemPlan {
     friend bool operator==(const ItemPlan&, const ItemPlan&) = default;
 };
 
-/// "install", "update", "repair", "unchanged".
-std::string_view rawValue(ItemPlan::Action action);
-/// Accepts exactly the four raw values.
-std::optional<ItemPlan::Action> itemPlanActionFromRaw(std::string_view raw);
+template <> struct RawValues<ItemPlan::Action> {
+    static constexpr std::string_view typeName = "ItemPlan.Action";
+    static constexpr std::array<std::string_view, 4> texts{"install", "update", "repair", "unchanged"};
+};
 
 } // namespace corvel

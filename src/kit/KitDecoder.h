@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "base/JSONValue.h"
+#include "base/RawValues.h"
 #include "kit/DecodingError.h"
 #include "kit/MessageText.h"
-#include "kit/RawValues.h"
 
 namespace corvel {
 

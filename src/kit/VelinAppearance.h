@@ -2,7 +2,7 @@
 // Which palette of a theme applies: the one of the surrounding colour scheme,
 // or always light, or always dark.
 
-#include "kit/RawValues.h"
+#include "base/RawValues.h"
 
 namespace corvel {
 

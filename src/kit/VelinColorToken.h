@@ -1,7 +1,7 @@
 #pragma once
 // The twelve semantic colour roles of the kit, in their fixed order.
 
-#include "kit/RawValues.h"
+#include "base/RawValues.h"
 
 namespace corvel {
 

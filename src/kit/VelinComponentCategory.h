@@ -1,7 +1,7 @@
 #pragma once
 // The group a component is listed under.
 
-#include "kit/RawValues.h"
+#include "base/RawValues.h"
 
 namespace corvel {
 

@@ -2,7 +2,7 @@
 // How a component is built. The registry accepts the same four raw values for
 // its components' kinds.
 
-#include "kit/RawValues.h"
+#include "base/RawValues.h"
 
 namespace corvel {
 

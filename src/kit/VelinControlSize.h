@@ -1,7 +1,7 @@
 #pragma once
 // The three sizes of the kit's controls.
 
-#include "kit/RawValues.h"
+#include "base/RawValues.h"
 
 namespace corvel {
 

@@ -1,7 +1,7 @@
 #pragma once
 // How tightly a theme packs its content: a factor on its spacing.
 
-#include "kit/RawValues.h"
+#include "base/RawValues.h"
 
 namespace corvel {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The kit's haptic events and the sensory feedback each one plays.
 
-#include "kit/RawValues.h"
+#include "base/RawValues.h"
 #include "kit/UISensoryFeedback.h"
 
 namespace corvel {

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/RawValues.h"
 #include "kit/LocalizedFormat.h"
-#include "kit/RawValues.h"
 #include "kit/ResourceBundle.h"
 
 namespace corvel {

@@ -4,8 +4,8 @@
 #include <optional>
 
 #include "base/JSONValue.h"
+#include "base/RawValues.h"
 #include "kit/KitHash.h"
-#include "kit/RawValues.h"
 #include "kit/VelinColorToken.h"
 
 namespace corvel {

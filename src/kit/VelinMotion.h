@@ -2,8 +2,8 @@
 // The motion style and the durations of the three speeds, in seconds.
 
 #include "base/JSONValue.h"
+#include "base/RawValues.h"
 #include "kit/KitHash.h"
-#include "kit/RawValues.h"
 
 namespace corvel {
 

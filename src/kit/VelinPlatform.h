@@ -1,7 +1,7 @@
 #pragma once
 // The platforms the kit's components run on.
 
-#include "kit/RawValues.h"
+#include "base/RawValues.h"
 
 namespace corvel {
 

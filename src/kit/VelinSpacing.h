@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "base/JSONValue.h"
+#include "base/RawValues.h"
 #include "kit/KitHash.h"
-#include "kit/RawValues.h"
 
 namespace corvel {
 

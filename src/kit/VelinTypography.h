@@ -3,8 +3,8 @@
 // headings and body text; and the roles text plays.
 
 #include "base/JSONValue.h"
+#include "base/RawValues.h"
 #include "kit/KitHash.h"
-#include "kit/RawValues.h"
 
 namespace corvel {
 

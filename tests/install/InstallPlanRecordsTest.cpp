@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "install/InstallPlan.h"
+#include "kit/VelinDensity.h"
 #include "registry/RegistryJSON.h"
 
 namespace corvel {
@@ -17,7 +18,7 @@ TEST(InstallPlanRecords, RawValuesReadBackExactly) {
     };
     for (const auto& [action, raw] : files) {
         EXPECT_EQ(rawValue(action), raw);
-        EXPECT_EQ(filePlanActionFromRaw(raw), action);
+        EXPECT_EQ(fromRawValue<FilePlan::Action>(raw), action);
     }
     const std::pair<ItemPlan::Action, std::string_view> items[] = {
         {ItemPlan::Action::install, "install"},
@@ -27,12 +28,21 @@ TEST(InstallPlanRecords, RawValuesReadBackExactly) {
     };
     for (const auto& [action, raw] : items) {
         EXPECT_EQ(rawValue(action), raw);
-        EXPECT_EQ(itemPlanActionFromRaw(raw), action);
+        EXPECT_EQ(fromRawValue<ItemPlan::Action>(raw), action);
     }
     for (const std::string_view other : {"keepModified", "Create", "delete_", "", "install "}) {
-        EXPECT_FALSE(filePlanActionFromRaw(other));
-        EXPECT_FALSE(itemPlanActionFromRaw(other));
+        EXPECT_FALSE(fromRawValue<FilePlan::Action>(other));
+        EXPECT_FALSE(fromRawValue<ItemPlan::Action>(other));
     }
+}
+
+TEST(InstallPlanRecords, ThePlanAndTheKitShareOneRawValueTable) {
+    // Both layers' enumerations in one translation unit, through the one template.
+    EXPECT_EQ(rawValue(FileChange::Action::delete_), "delete");
+    EXPECT_EQ(fromRawValue<FileChange::Action>("write"), FileChange::Action::write);
+    EXPECT_EQ(rawValue(VelinDensity::comfortable), "comfortable");
+    EXPECT_EQ(fromRawValue<VelinDensity>("compact"), VelinDensity::compact);
+    EXPECT_EQ(RawValues<FilePlan::Action>::typeName, "FilePlan.Action");
 }
 
 TEST(InstallPlanRecords, ItemPlanJSONLeavesOutAnAbsentFromVersion) {
