@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -40,8 +41,9 @@ std::vector<std::string> configureArguments(const fs::path& source, const fs::pa
 
 class InstalledPackage : public ::testing::Test {
   protected:
-    /// Installs and builds once for every test of the suite; the first step
-    /// that fails is kept in `failure` and every test reports it.
+    /// Installs and builds once for every test of the suite. The first step
+    /// that fails is reported here with the end of its output, and every test
+    /// fails naming it.
     static void SetUpTestSuite() {
         work = std::make_unique<test::TempDir>();
         const fs::path prefix = *work / "prefix";
@@ -56,7 +58,10 @@ class InstalledPackage : public ::testing::Test {
         for (const auto& [step, arguments] : steps) {
             const test::ProcessResult result = test::runProcess(CORVEL_CMAKE, arguments);
             if (result.exitCode != 0) {
-                failure = step + " failed:\n" + result.standardOutput + result.standardError;
+                failedStep = step;
+                const std::string output = result.standardOutput + result.standardError;
+                ADD_FAILURE() << step << " failed:\n"
+                              << output.substr(output.size() - std::min<std::size_t>(output.size(), 8192));
                 return;
             }
         }
@@ -64,7 +69,7 @@ class InstalledPackage : public ::testing::Test {
 
     static void TearDownTestSuite() { work.reset(); }
 
-    void SetUp() override { ASSERT_EQ(failure, ""); }
+    void SetUp() override { ASSERT_EQ(failedStep, "") << "failed while setting up the suite"; }
 
     static fs::path prefix() { return *work / "prefix"; }
 
@@ -76,11 +81,11 @@ class InstalledPackage : public ::testing::Test {
     }
 
     static std::unique_ptr<test::TempDir> work;
-    static std::string failure;
+    static std::string failedStep;
 };
 
 std::unique_ptr<test::TempDir> InstalledPackage::work;
-std::string InstalledPackage::failure;
+std::string InstalledPackage::failedStep;
 
 // The application finds the bundle beside its own bin/, wherever it is run from,
 // and links everything the kit needs (ICU through the theme's validation,
