@@ -6,7 +6,9 @@ cd "$(dirname "$0")/.."
 scripts/setup.sh
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build/release -j "$(nproc)" --target corvel example_registry
-# Every build publishes the example registry afresh, signed with a new key.
+# The example registry is published again only when examples/registry or its
+# publisher changed, and always signed with the key that the first build made
+# and kept in build/release/example-registry.key: its public key stays valid.
 echo "Example registry: $PWD/build/release/example-registry"
 echo "Its public key: $(cat build/release/example-registry.pub)"
 

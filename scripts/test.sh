@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks that the code is formatted, then builds and runs every test twice: a release
-# build with warnings as errors, and a build under AddressSanitizer and
-# UndefinedBehaviorSanitizer. Last, every fuzz program runs briefly from its
-# seed corpus (scripts/fuzz.sh).
+# build with warnings as errors (built twice, to check that the example
+# registry keeps its key), and a build under AddressSanitizer and
+# UndefinedBehaviorSanitizer. The tests include the installed package: each
+# build is installed into a temporary prefix and a separate project is built
+# against it. Last, every fuzz program runs briefly from its seed corpus
+# (scripts/fuzz.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -14,6 +17,15 @@ scripts/format.sh --check
 
 cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DCORVEL_WERROR=ON
 cmake --build build/release -j "$jobs"
+# A second build that publishes the example registry again (its publisher is
+# newer) signs it with the same key: a project set up against it keeps working.
+example_key=$(cat build/release/example-registry.pub)
+touch build/release/publish_example_registry
+cmake --build build/release -j "$jobs"
+if [[ $(cat build/release/example-registry.pub) != "$example_key" ]]; then
+  echo "The second build changed the example registry's key (build/release/example-registry.pub)." >&2
+  exit 1
+fi
 ctest --test-dir build/release --output-on-failure -j "$jobs"
 
 cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DCORVEL_SANITIZE=ON -DCORVEL_BENCH=OFF -DCORVEL_WERROR=ON

@@ -1,4 +1,5 @@
-// The example registry that every build publishes into the build tree.
+// The example registry that the build publishes into the build tree, and the
+// publisher's key file that keeps its key from one publication to the next.
 
 #include "registry/ComponentManifest.h"
 #include "registry/RegistryHash.h"
@@ -6,9 +7,12 @@
 #include "registry/RegistryJSON.h"
 #include "registry/RegistrySignature.h"
 #include "registry/RegistryValidator.h"
+#include "support/Subprocess.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <set>
@@ -42,6 +46,59 @@ TEST(ExampleRegistry, IsSignedWithTheKeyOfThisBuild) {
     const std::string index = readFile(root / "registry.json");
     EXPECT_NO_THROW(RegistrySignature::verify(index, readFile(root / "registry.json.sig"),
                                               readFile(CORVEL_EXAMPLE_REGISTRY_KEY)));
+}
+
+/// The permission bits of a file.
+unsigned permissions(const fs::path& file) {
+    struct stat status {};
+    EXPECT_EQ(::stat(file.c_str(), &status), 0) << file;
+    return status.st_mode & 07777u;
+}
+
+TEST(ExampleRegistry, TheBuildKeepsItsPrivateKeyForItsOwnerOnly) {
+    EXPECT_EQ(permissions(CORVEL_EXAMPLE_REGISTRY_PRIVATE_KEY), 0600u);
+    EXPECT_EQ(RegistrySignature::publicKey(readFile(CORVEL_EXAMPLE_REGISTRY_PRIVATE_KEY)) + "\n",
+              readFile(CORVEL_EXAMPLE_REGISTRY_KEY));
+}
+
+/// Runs the publisher on the examples, into `output` with the two key files.
+test::ProcessResult publish(const fs::path& output, const fs::path& publicKey, const fs::path& privateKey) {
+    return test::runProcess(CORVEL_EXAMPLE_PUBLISHER, {fs::path(CORVEL_SOURCE_DIR) / "examples" / "registry",
+                                                       output, publicKey, privateKey});
+}
+
+// The first publication makes the key file; the next ones sign with its key,
+// so that the public key and every published byte stay the same.
+TEST(ExampleRegistry, RepublishingWithTheKeyFileGivesTheSameRegistry) {
+    test::TempDir dir;
+    const fs::path key = dir / "keys" / "example-registry.key";
+    std::vector<std::string> published;
+    for (int run = 0; run < 2; ++run) {
+        const test::ProcessResult result = publish(dir / "registry", dir / "example-registry.pub", key);
+        ASSERT_EQ(result.exitCode, 0) << result.standardError;
+        published.push_back(readFile(dir / "example-registry.pub") +
+                            readFile(dir / "registry" / "registry.json") +
+                            readFile(dir / "registry" / "registry.json.sig"));
+    }
+    EXPECT_EQ(published[0], published[1]);
+    EXPECT_EQ(permissions(key), 0600u);
+    EXPECT_EQ(RegistrySignature::publicKey(readFile(key)) + "\n", readFile(dir / "example-registry.pub"));
+    EXPECT_FALSE(fs::exists(dir / "keys" / "example-registry.key.new"));
+}
+
+// A key file that holds no key is never replaced by a new key: the publication
+// fails, naming the file, and leaves the file as it was.
+TEST(ExampleRegistry, AKeyFileWithoutAKeyStopsThePublication) {
+    test::TempDir dir;
+    const fs::path key = dir / "example-registry.key";
+    for (const std::string& bytes : std::vector<std::string>{"", "not a key\n", std::string(4096, 'A')}) {
+        test::writeFile(key, bytes);
+        const test::ProcessResult result = publish(dir / "registry", dir / "example-registry.pub", key);
+        EXPECT_EQ(result.exitCode, 1) << bytes.size();
+        EXPECT_NE(result.standardError.find(key.string()), std::string::npos) << result.standardError;
+        EXPECT_EQ(readFile(key), bytes);
+        EXPECT_FALSE(fs::exists(dir / "example-registry.pub"));
+    }
 }
 
 TEST(ExampleRegistry, EveryPublishedDocumentMatchesItsChecksums) {

@@ -1,13 +1,15 @@
 // Publishes the example registry into a fresh directory: every release of
-// examples/registry in turn, signed with a key made for this run. The private
-// key never leaves the process; the public key is written to a file of its own.
+// examples/registry in turn, signed with the private key of the key file
+// (made on the first run, reused by every later one), and writes the matching
+// public key to a file of its own.
 //
-//     publish_example_registry <examples/registry> <output directory> <public key file>
+//     publish_example_registry <examples/registry> <output directory> <public key file> <private key file>
 
 #include <exception>
 #include <filesystem>
 #include <iostream>
 
+#include "ExampleKey.h"
 #include "ExampleRelease.h"
 #include "base/AtomicFile.h"
 #include "registry/RegistryBuilder.h"
@@ -16,10 +18,10 @@
 namespace {
 
 void publish(const std::filesystem::path& examples, const std::filesystem::path& output,
-             const std::filesystem::path& publicKeyFile) {
+             const std::filesystem::path& publicKeyFile, const std::filesystem::path& privateKeyFile) {
     using namespace corvel;
     const example::Publisher publisher = example::readPublisher(examples);
-    const std::string key = RegistrySignature::generatePrivateKey();
+    const std::string key = example::privateKey(privateKeyFile);
 
     // A failed run leaves no key that would pass for the registry's.
     std::filesystem::remove(publicKeyFile);
@@ -45,13 +47,14 @@ void publish(const std::filesystem::path& examples, const std::filesystem::path&
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
+    if (argc != 5) {
         std::cerr
-            << "usage: publish_example_registry <examples/registry> <output directory> <public key file>\n";
+            << "usage: publish_example_registry <examples/registry> <output directory> <public key file> "
+               "<private key file>\n";
         return 2;
     }
     try {
-        publish(argv[1], argv[2], argv[3]);
+        publish(argv[1], argv[2], argv[3], argv[4]);
     } catch (const std::exception& error) {
         std::cerr << "publish_example_registry: " << error.what() << "\n";
         return 1;
