@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <exception>
 #include <filesystem>
+#include <limits>
 #include <optional>
 #include <system_error>
 #include <thread>
@@ -25,9 +26,11 @@ constexpr int64_t bytesPerThread = int64_t{4} << 20;
 constexpr unsigned maximumThreads = 8;
 
 unsigned threadsFor(std::span<const Recorded> files) {
+    // The sizes come from the lock, which may hold any number: the sum stops at the largest.
+    constexpr int64_t most = std::numeric_limits<int64_t>::max();
     int64_t bytes = 0;
     for (const Recorded& file : files)
-        bytes += std::max<int64_t>(file.bytes, 0);
+        bytes += std::min(std::max<int64_t>(file.bytes, 0), most - bytes);
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     const int64_t wanted = std::min<int64_t>(bytes / bytesPerThread, static_cast<int64_t>(files.size()) / 2);
     return static_cast<unsigned>(std::clamp<int64_t>(wanted, 1, std::min(cores, maximumThreads)));

@@ -10,94 +10,42 @@
 // it counts as requested when any of them is, and removing it examines the
 // files of all of them and takes all of them out of the lock.
 
-#include <algorithm>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
-#include "base/Joined.h"
 #include "cli/CLIError.h"
 #include "commands/CommandSteps.h"
 #include "commands/Commands.h"
 #include "commands/InstalledFiles.h"
+#include "commands/RemovalPlan.h"
 #include "install/FileChange.h"
 #include "install/FileTransaction.h"
-#include "registry/DependencyGraph.h"
 #include "registry/RegistryJSON.h"
 #include "registry/RegistryPath.h"
 
 namespace corvel::Commands {
 namespace {
 
-using DependencyMap = std::unordered_map<std::string, std::vector<std::string>>;
-
-bool contains(const std::vector<std::string>& list, const std::string& id) {
-    return std::find(list.begin(), list.end(), id) != list.end();
-}
-
 // The ids named on the command line, each once, in the order of first mention;
 // every one of them must be a valid id and installed.
 std::vector<std::string> named(const std::vector<std::string>& positionals, const ProjectLock& lock) {
+    std::unordered_set<std::string_view> locked;
+    for (const LockedItem& item : lock.items)
+        locked.insert(item.id);
+    std::unordered_set<std::string_view> seen;
     std::vector<std::string> ids;
     for (const std::string& id : positionals) {
         RegistryPath::validateIdentifier(id);
-        if (lock.item(id) == nullptr)
+        if (locked.count(id) == 0)
             throw CLIError("not_installed", "\"" + id + "\" is not installed.", std::nullopt, std::nullopt,
                            ExitCode::notFound);
-        if (!contains(ids, id))
+        if (seen.insert(id).second)
             ids.push_back(id);
     }
     return ids;
-}
-
-// Every locked id with what it needs; an id listed twice needs what any of its entries needs.
-DependencyMap dependencyMap(const ProjectLock& lock) {
-    DependencyMap map;
-    for (const LockedItem& item : lock.items) {
-        std::vector<std::string>& needs = map[item.id];
-        for (const std::string& dependency : item.dependencies)
-            if (!contains(needs, dependency))
-                needs.push_back(dependency);
-    }
-    return map;
-}
-
-// The first component of the removal list that a component staying behind
-// still needs, directly or through others, refuses the whole command.
-void refuseDependents(const std::vector<std::string>& removal, const DependencyMap& map) {
-    for (const std::string& id : removal) {
-        std::vector<std::string> staying;
-        for (const std::string& dependent : DependencyGraph::dependents(id, map))
-            if (!contains(removal, dependent))
-                staying.push_back(dependent);
-        if (!staying.empty())
-            throw CLIError("has_dependents",
-                           "\"" + id + "\" is needed by: " + joined(staying, ", ") + ". Nothing was changed.",
-                           "Remove those first, or use --force.", std::nullopt, ExitCode::conflict);
-    }
-}
-
-// Adds, pass after pass in lock order, every component installed only as a
-// dependency whose dependents are all being removed, until a pass adds none.
-void prune(std::vector<std::string>& removal, const ProjectLock& lock, const DependencyMap& map) {
-    std::unordered_set<std::string> requested;
-    for (const LockedItem& item : lock.items)
-        if (item.requested)
-            requested.insert(item.id);
-    for (bool added = true; added;) {
-        added = false;
-        for (const LockedItem& item : lock.items) {
-            if (requested.count(item.id) != 0 || contains(removal, item.id))
-                continue;
-            const std::vector<std::string> dependents = DependencyGraph::dependents(item.id, map);
-            if (std::all_of(dependents.begin(), dependents.end(),
-                            [&](const std::string& dependent) { return contains(removal, dependent); })) {
-                removal.push_back(item.id);
-                added = true;
-            }
-        }
-    }
 }
 
 struct FileDecisions {
@@ -113,12 +61,13 @@ FileDecisions decideFiles(const Project& project, const std::vector<std::string>
                           bool force) {
     FileDecisions decisions;
     const FileDescriptor root = project.openRoot();
+    std::unordered_map<std::string_view, std::vector<const LockedItem*>> entries;
+    for (const LockedItem& item : lock.items)
+        entries[item.id].push_back(&item);
     std::unordered_set<std::string> examined;
     for (const std::string& id : removal) {
-        for (const LockedItem& item : lock.items) {
-            if (item.id != id)
-                continue;
-            for (const ManifestFile& file : item.files) {
+        for (const LockedItem* item : entries[id]) {
+            for (const ManifestFile& file : item->files) {
                 if (!examined.insert(file.path).second)
                     continue;
                 const InstalledFiles::Found found =
@@ -133,8 +82,9 @@ FileDecisions decideFiles(const Project& project, const std::vector<std::string>
                 }
             }
         }
-        std::erase_if(lock.items, [&](const LockedItem& item) { return item.id == id; });
     }
+    const std::unordered_set<std::string_view> removed(removal.begin(), removal.end());
+    std::erase_if(lock.items, [&](const LockedItem& item) { return removed.count(item.id) != 0; });
     return decisions;
 }
 
@@ -164,12 +114,8 @@ CommandOutput remove(const CommandContext& context) {
     ProjectLock lock = CommandSteps::readLock(context, config.registry, UnreadableLock::refuse);
     const bool force = arguments.flag("force");
 
-    std::vector<std::string> removal = named(arguments.positionals, lock);
-    const DependencyMap map = dependencyMap(lock);
-    if (!force)
-        refuseDependents(removal, map);
-    if (arguments.flag("prune"))
-        prune(removal, lock, map);
+    const std::vector<std::string> removal =
+        RemovalPlan::removal(lock, named(arguments.positionals, lock), force, arguments.flag("prune"));
 
     FileDecisions decisions = decideFiles(project, removal, lock, force);
     const bool dryRun = arguments.flag("dry-run");

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <string_view>
 #include <unordered_set>
 
 namespace corvel::DependencyGraph {
@@ -65,19 +66,22 @@ std::vector<std::string> installationOrder(const std::vector<std::string>& roots
 
 std::vector<std::string> dependents(const std::string& id,
                                     const std::unordered_map<std::string, std::vector<std::string>>& map) {
-    std::unordered_set<std::string> found;
-    std::vector<std::string> work{id};
+    // Who names each identifier, built once: each key and each list entry is looked at once.
+    std::unordered_map<std::string_view, std::vector<std::string_view>> neededBy;
+    for (const auto& [key, list] : map)
+        for (const std::string& dependency : list)
+            neededBy[dependency].push_back(key);
+    std::unordered_set<std::string_view> found;
+    std::vector<std::string_view> work{id};
     while (!work.empty()) {
-        const std::string current = std::move(work.back());
+        const std::string_view current = work.back();
         work.pop_back();
-        for (const auto& [key, list] : map) {
-            if (key == id || found.count(key))
-                continue;
-            if (std::find(list.begin(), list.end(), current) == list.end())
-                continue;
-            found.insert(key);
-            work.push_back(key);
-        }
+        const auto names = neededBy.find(current);
+        if (names == neededBy.end())
+            continue;
+        for (const std::string_view key : names->second)
+            if (key != id && found.insert(key).second)
+                work.push_back(key);
     }
     std::vector<std::string> sorted(found.begin(), found.end());
     std::sort(sorted.begin(), sorted.end());

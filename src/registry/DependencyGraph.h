@@ -21,7 +21,8 @@ using Lookup = std::function<std::vector<std::string>(const std::string&)>;
 std::vector<std::string> installationOrder(const std::vector<std::string>& roots, const Lookup& dependencies);
 
 /// The direct and indirect dependents of `id` in the map (keys only), without
-/// `id` itself, sorted by byte order.
+/// `id` itself, sorted by byte order. Time linear in the map's keys and
+/// entries (and the sort).
 std::vector<std::string> dependents(const std::string& id,
                                     const std::unordered_map<std::string, std::vector<std::string>>& map);
 

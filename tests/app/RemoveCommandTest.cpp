@@ -218,6 +218,34 @@ TEST(RemoveCommand, DependentsForceAndPrune) {
         EXPECT_EQ(*(*result)["dryRun"], JSONValue(true));
         EXPECT_EQ(f.lockedIds(), (std::vector<std::string>{"velin-button", "velin-card", "velin-core"}));
     }
+    {
+        // A chain form -> card -> button -> core against the lock order (button, card, core, form):
+        // pruning goes round the lock again for what became free behind it, and the files follow.
+        Installed f;
+        ProjectLock lock = f.lock();
+        for (LockedItem& item : lock.items) {
+            if (item.id == "velin-form")
+                item.dependencies = {"velin-card"};
+            if (item.id == "velin-card") {
+                item.dependencies = {"velin-button"};
+                item.requested = false;
+            }
+        }
+        f.write("corvel.lock.json", RegistryJSON::encode(lock));
+        const std::string removed = removeLine("velin-form") + removeLine("velin-card") +
+                                    removeLine("velin-button") + removeLine("velin-core") +
+                                    deleteLine("Form/Form.swift") + deleteLine("Card/Card.swift") +
+                                    deleteLine("Button/Button.swift") + deleteLine("Button/Style.swift") +
+                                    deleteLine("Core/Resources/en.strings") + deleteLine("Core/Tokens.swift");
+        CLIOutcome outcome = f.run({"remove", "velin-form", "--prune", "--dry-run"});
+        ASSERT_EQ(outcome.exitCode, 0) << outcome.standardError;
+        EXPECT_EQ(outcome.standardOutput, removed + kDryRun);
+        outcome = f.run({"remove", "velin-form", "--prune"});
+        ASSERT_EQ(outcome.exitCode, 0) << outcome.standardError;
+        EXPECT_EQ(outcome.standardOutput, removed + kDone);
+        EXPECT_TRUE(f.lock().items.empty());
+        EXPECT_FALSE(fs::exists(f.project / kit("Core")));
+    }
 }
 
 TEST(RemoveCommand, EveryFileChangedStillTakesTheComponentsOutOfTheLock) {

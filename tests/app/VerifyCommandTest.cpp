@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <limits>
 
 #include "CommandFixture.h"
 #include "app/Rendering.h"
@@ -204,6 +205,29 @@ TEST(VerifyCommand, EachCountTakesItsOwnPluralAndThemeFilesComeLast) {
         EXPECT_EQ(outcome.standardOutput, expected) << c.summary;
         EXPECT_EQ(outcome.exitCode, c.themes > 0 ? 4 : 0) << c.summary;
     }
+}
+
+// The recorded sizes only tell how much there is to hash: any value the lock
+// can hold, however large or negative, leaves the files' checks as they are.
+TEST(VerifyCommand, RecordedSizesAtTheLimitsOfTheirRange) {
+    test::CommandFixture f;
+    ASSERT_EQ(f.run({"init", "--registry", "../registry"}).exitCode, 0);
+    HandLock lock;
+    const int64_t sizes[] = {std::numeric_limits<int64_t>::max(), std::numeric_limits<int64_t>::max(),
+                             std::numeric_limits<int64_t>::min(), -1, std::numeric_limits<int64_t>::max()};
+    std::vector<ManifestFile> files;
+    for (const int64_t size : sizes) {
+        files.push_back(lock.file(f, kit("Part/F" + std::to_string(files.size())), "x\n"));
+        files.back().bytes = size;
+    }
+    lock.item("part", std::move(files));
+    lock.save(f);
+    f.write(kit("Part/F4"), "mine\n");
+
+    const CLIOutcome outcome = f.run({"verify"});
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.standardError;
+    EXPECT_EQ(outcome.standardOutput, "1 component, 0 themes: 4 files identical to the registry version.\n" +
+                                          kModifiedHeading + "  " + kit("Part/F4") + "\n");
 }
 
 TEST(VerifyCommand, RefusalsReportOnlyTheError) {
