@@ -87,16 +87,21 @@ mode_t newFileMode() {
     return 0666 & ~mask;
 }
 
-void write(const std::filesystem::path& path, std::string_view bytes, Flush flush) {
+void write(const std::filesystem::path& path, std::string_view bytes, Flush flush,
+           std::optional<mode_t> given) {
     const std::string name = path.filename().string();
     if (name.empty() || name == "." || name == "..")
         fail("write", path, EISDIR);
     const std::filesystem::path directory = path.has_parent_path() ? path.parent_path() : ".";
 
+    mode_t mode = 0;
     struct stat existing {};
-    const mode_t mode = ::lstat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)
-                            ? existing.st_mode & 0777
-                            : newFileMode();
+    if (given)
+        mode = *given;
+    else if (::lstat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode))
+        mode = existing.st_mode & 0777;
+    else
+        mode = newFileMode();
 
     // A short name keeps the temporary name within the file system's limit.
     std::string temporaryName(".");

@@ -18,13 +18,14 @@ enum class Flush {
     cacheOnly, ///< no flush: the caller flushes, or a crash may leave the old contents
 };
 
-/// Writes `bytes` to a temporary file in the same directory, gives it the mode
-/// of the file it replaces (or, for a new file, the mode a newly created file
-/// gets under the process's umask), flushes it to disk, renames it over `path`
-/// and flushes the directory. A symbolic link at `path` is replaced, never
-/// written through. On failure the temporary file is removed and `path` is
-/// unchanged. Throws `std::filesystem::filesystem_error`.
-void write(const std::filesystem::path& path, std::string_view bytes, Flush flush = Flush::durable);
+/// Writes `bytes` to a temporary file in the same directory, gives it `mode`
+/// or else the mode of the file it replaces (for a new file, the mode a newly
+/// created file gets under the process's umask), flushes it to disk, renames it
+/// over `path` and flushes the directory. A symbolic link at `path` is
+/// replaced, never written through. On failure the temporary file is removed
+/// and `path` is unchanged. Throws `std::filesystem::filesystem_error`.
+void write(const std::filesystem::path& path, std::string_view bytes, Flush flush = Flush::durable,
+           std::optional<mode_t> mode = std::nullopt);
 
 /// The step of `syncDirectory` that failed, with its errno.
 struct SyncFailure {

@@ -120,7 +120,7 @@ class Parse {
     }
 
     std::string command_;
-    const CommandSpec* row_ = nullptr;
+    const CommandRow* row_ = nullptr;
     std::vector<std::string> positionals_;
     std::set<std::string> flags_;
     std::map<std::string, std::string> options_;

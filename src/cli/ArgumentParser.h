@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/CommandSpec.h"
+#include "cli/CommandTableRow.h"
 #include "cli/ParsedArguments.h"
 
 namespace corvel {
@@ -18,9 +18,9 @@ struct ArgumentParser {
     /// Value options accepted with every command: registry, cwd, timeout, public-key.
     static const std::set<std::string>& globalOptions();
     /// The twelve commands, in the order of the general help and of look-up.
-    static const std::vector<CommandSpec>& commands();
+    static const std::vector<CommandRow>& commands();
     /// The first row whose name equals `name` exactly (case-sensitive), or null.
-    static const CommandSpec* find(const std::string& name);
+    static const CommandRow* find(const std::string& name);
 
     /// The general help text.
     static std::string helpText();

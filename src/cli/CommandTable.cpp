@@ -12,8 +12,8 @@ const std::set<std::string>& ArgumentParser::globalOptions() {
     return options;
 }
 
-const std::vector<CommandSpec>& ArgumentParser::commands() {
-    static const std::vector<CommandSpec> table{
+const std::vector<CommandRow>& ArgumentParser::commands() {
+    static const std::vector<CommandRow> table{
         {"init",
          "Create corvel.json for this project.",
          "corvel init [--path <dir>] [--themes-path <dir>] [--force]",
@@ -81,10 +81,10 @@ const std::vector<CommandSpec>& ArgumentParser::commands() {
     return table;
 }
 
-const CommandSpec* ArgumentParser::find(const std::string& name) {
-    for (const CommandSpec& spec : commands()) {
-        if (spec.name == name)
-            return &spec;
+const CommandRow* ArgumentParser::find(const std::string& name) {
+    for (const CommandRow& row : commands()) {
+        if (row.name == name)
+            return &row;
     }
     return nullptr;
 }

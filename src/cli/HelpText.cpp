@@ -30,12 +30,12 @@ std::string ArgumentParser::helpText() {
     text += CLIVersion::current;
     text += " \u2014 Corvel Kit source registry client\n";
     text += "\nUsage: corvel <command> [options]\n\nCommands:\n";
-    for (const CommandSpec& spec : commands()) {
+    for (const CommandRow& row : commands()) {
         text += "  ";
-        text += spec.name;
-        if (spec.name.size() < nameField)
-            text.append(nameField - spec.name.size(), ' ');
-        text += spec.summary;
+        text += row.name;
+        if (row.name.size() < nameField)
+            text.append(nameField - row.name.size(), ' ');
+        text += row.summary;
         text += '\n';
     }
     text += optionsAndExitCodes;
@@ -43,10 +43,10 @@ std::string ArgumentParser::helpText() {
 }
 
 std::optional<std::string> ArgumentParser::help(const std::string& command) {
-    const CommandSpec* spec = find(command);
-    if (spec == nullptr)
+    const CommandRow* row = find(command);
+    if (row == nullptr)
         return std::nullopt;
-    return spec->summary + "\n\nUsage: " + spec->usage + "\n";
+    return row->summary + "\n\nUsage: " + row->usage + "\n";
 }
 
 std::string ArgumentParser::describe(const ClosedRange& range) {

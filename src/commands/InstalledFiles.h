@@ -3,9 +3,9 @@
 // Files are hashed as they are read, so a file of any size costs one small
 // buffer, never its whole content.
 
-#include <cstdint>
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <span>
 #include <string>

@@ -96,7 +96,7 @@ TEST(CLI, JsonHelpCarriesTheGeneralHelpText) {
 }
 
 TEST(CLI, EveryCommandOfTheTableIsDispatched) {
-    for (const CommandSpec& command : ArgumentParser::commands())
+    for (const CommandRow& command : ArgumentParser::commands())
         EXPECT_TRUE(Dispatch::find(command.name)) << command.name;
     EXPECT_EQ(ArgumentParser::commands().size(), 12u);
 }

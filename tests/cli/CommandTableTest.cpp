@@ -64,7 +64,7 @@ std::set<std::string> namesInUsage(const std::string& usage) {
 }
 
 // From the part between the command word and the first option.
-ClosedRange positionalsInUsage(const CommandSpec& row) {
+ClosedRange positionalsInUsage(const CommandRow& row) {
     const std::string rest = row.usage.substr(std::string("corvel " + row.name).size());
     std::size_t options = rest.find(" --");
     options = std::min(options, rest.find(" [--"));
@@ -80,7 +80,7 @@ ClosedRange positionalsInUsage(const CommandSpec& row) {
 }
 
 TEST(CommandTable, EachRowAcceptsWhatItsUsageLineShows) {
-    for (const CommandSpec& row : ArgumentParser::commands()) {
+    for (const CommandRow& row : ArgumentParser::commands()) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(row.usage.rfind("corvel " + row.name, 0), 0u) << row.usage;
         std::set<std::string> accepted = row.flags;

@@ -1,13 +1,9 @@
 #include "ExampleKey.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <system_error>
 
-#include "base/FileDescriptor.h"
+#include "base/AtomicFile.h"
 #include "base/RegularFile.h"
 #include "registry/RegistryError.h"
 #include "registry/RegistrySignature.h"
@@ -20,29 +16,6 @@ constexpr int64_t kMaximumKeyBytes = 1024;
 
 [[noreturn]] void fail(const char* what, const std::filesystem::path& path, int error) {
     throw std::filesystem::filesystem_error(what, path, std::error_code(error, std::generic_category()));
-}
-
-/// Writes the key to a temporary file of mode 0600 beside `file`, flushed,
-/// then renames it into place: the key file is whole or absent.
-void writeKey(const std::filesystem::path& file, const std::string& key) {
-    if (file.has_parent_path())
-        std::filesystem::create_directories(file.parent_path());
-    std::filesystem::path temporary = file;
-    temporary += ".new";
-    FileDescriptor out(
-        ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (!out)
-        fail("cannot create the key file", temporary, errno);
-    // A file left by an interrupted run keeps its mode through O_CREAT.
-    if (::fchmod(out.get(), 0600) != 0)
-        fail("cannot restrict the key file", temporary, errno);
-    if (const int error = writeAll(out.get(), key + "\n"))
-        fail("cannot write the key file", temporary, error);
-    if (::fsync(out.get()) != 0)
-        fail("cannot flush the key file", temporary, errno);
-    if (out.close() != 0)
-        fail("cannot close the key file", temporary, errno);
-    std::filesystem::rename(temporary, file);
 }
 
 } // namespace
@@ -64,7 +37,10 @@ std::string privateKey(const std::filesystem::path& file) {
             throw;
     }
     const std::string key = RegistrySignature::generatePrivateKey();
-    writeKey(file, key);
+    if (file.has_parent_path())
+        std::filesystem::create_directories(file.parent_path());
+    // Whole or absent, and readable by its owner only.
+    AtomicFile::write(file, key + "\n", AtomicFile::Flush::durable, 0600);
     return key;
 }
 

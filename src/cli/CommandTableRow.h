@@ -17,7 +17,7 @@ struct ClosedRange {
     friend bool operator==(const ClosedRange&, const ClosedRange&) = default;
 };
 
-struct CommandSpec {
+struct CommandRow {
     /// The command word; "theme add" and "theme list" are two words joined by one space.
     std::string name;
     std::string summary;
