@@ -23,7 +23,9 @@ Recovery lockAndRecover(const CommandContext& context) {
             "recovery_incomplete",
             "The interrupted operation in \"" + RegistryText::clip(directory, RegistryText::messageLimit) +
                 "\" could not be rolled back: " + first.reason + ".",
-            "Make the project writable, or move what stands in the way, then run the command again.",
+            first.diskFull()
+                ? "Free space on the disk, then run the command again."
+                : "Make the project writable, or move what stands in the way, then run the command again.",
             std::nullopt, ExitCode::failure);
     }
     return Recovery{std::move(held), recovered.count};
@@ -43,18 +45,17 @@ RegistryClient toleratedClient(const CommandContext& context) {
 
 ProjectLock toleratedLock(const CommandContext& context, const std::string& registry) {
     try {
-        return readLock(context, registry, UnreadableLock::empty);
+        return readLock(context, registry);
     } catch (const CLIError&) {
     } catch (const RegistryError&) {
     }
     return ProjectLock(registry, {}, {});
 }
 
-ProjectLock readLock(const CommandContext& context, const std::string& registry, UnreadableLock unreadable) {
+ProjectLock readLock(const CommandContext& context, const std::string& registry) {
     try {
-        return context.project.loadLock(registry, unreadable);
+        return context.project.loadLock(registry, UnreadableLock::refuse);
     } catch (const std::filesystem::filesystem_error& error) {
-        // Only a refused lock gets here: every other way of failing to read it is the empty lock.
         throw CLIError("unreadable",
                        "corvel.lock.json exists but could not be read (" + error.code().message() +
                            "). Nothing was changed.",

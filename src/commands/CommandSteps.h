@@ -35,7 +35,9 @@ struct Recovery {
 
 /// Waits for the project's lock, then rolls back what interrupted runs left in
 /// the staging area. Throws "recovery_incomplete" (exit 1) when a leftover
-/// could not be rolled back: nothing may be planned on a half-restored tree.
+/// could not be rolled back: nothing may be planned on a half-restored tree;
+/// and "staging_unreadable" (exit 1) when the staging area cannot be looked at
+/// or listed, before anything is changed.
 Recovery lockAndRecover(const CommandContext& context);
 
 /// The registry client of a command that works without corvel.json: over the
@@ -51,11 +53,11 @@ RegistryClient toleratedClient(const CommandContext& context);
 ProjectLock toleratedLock(const CommandContext& context, const std::string& registry);
 
 /// corvel.lock.json read, decoded and validated; nothing there is the empty
-/// lock of `registry`. A directory there, or a file that exists but cannot be
-/// read, is the empty lock too, unless `unreadable` refuses it: then
+/// lock of `registry`. A lock that is there but cannot be read is refused:
 /// "unsafe_path" (exit 7) for a directory and "unreadable" (exit 1) for a
-/// file, so that a command never writes a new lock over what it could not read.
-ProjectLock readLock(const CommandContext& context, const std::string& registry, UnreadableLock unreadable);
+/// file, so that a command never writes a new lock over what it could not
+/// read, nor reports on a project as if nothing were installed.
+ProjectLock readLock(const CommandContext& context, const std::string& registry);
 
 /// The transaction of a command that changes the project: over the context's
 /// project, with its cancellation and its injected failure count.

@@ -16,6 +16,21 @@ namespace corvel {
 namespace fs = std::filesystem;
 using TransactionFiles::EntryKind;
 
+namespace {
+
+// Runs a file step done for the project file `target`. A staged file or the
+// journal is the transaction's own business: the step's error names the
+// project file instead.
+template <typename Work> void onBehalfOf(const fs::path& target, Work&& work) {
+    try {
+        work();
+    } catch (const fs::filesystem_error& error) {
+        throw fs::filesystem_error("cannot change", target, error.code());
+    }
+}
+
+} // namespace
+
 FileTransaction::FileTransaction(Project project_) : project(std::move(project_)) {}
 
 void FileTransaction::reach(Point point, std::size_t index) const {
@@ -52,19 +67,28 @@ void FileTransaction::apply(const std::vector<FileChange>& changes) {
     } catch (const Abandoned&) {
         return;
     } catch (...) {
-        if (const std::optional<std::string> unfinished = rollBack(directory, project, checkpoint))
+        // A directory left with every project file back is said nowhere: the
+        // next recovery only clears it away.
+        const std::optional<Unfinished> unfinished = rollBack(directory, project, checkpoint);
+        if (unfinished && !unfinished->projectRestored)
             throw partlyRestored(std::current_exception(), *unfinished);
         throw;
     }
     finish(directory, changes);
 }
 
-CLIError FileTransaction::partlyRestored(std::exception_ptr error, const std::string& reason) {
+CLIError FileTransaction::partlyRestored(std::exception_ptr error, const Unfinished& unfinished) {
     // The command's own error stands; only its hint tells what was left.
     CLIError wrapped = CLIError::wrap(std::move(error));
-    wrapped.hint = "The project is only partly restored (" + reason +
-                   "); the next add, update, remove, theme add or export finishes restoring it.";
+    wrapped.hint = "The project is only partly restored (" + unfinished.reason + "); " +
+                   (unfinished.diskFull() ? "once there is free space on the disk, " : "") +
+                   "the next add, update, remove, theme add or export finishes restoring it.";
     return wrapped;
+}
+
+bool FileTransaction::Unfinished::diskFull() const {
+    return error == std::errc::no_space_on_device ||
+           error == std::error_code(EDQUOT, std::generic_category());
 }
 
 void FileTransaction::stage(const fs::path& directory, const std::vector<FileChange>& changes,
@@ -76,12 +100,16 @@ void FileTransaction::stage(const fs::path& directory, const std::vector<FileCha
         record.entries.push_back({changes[i].path, changes[i].action, std::nullopt});
         if (changes[i].action != FileChange::Action::write)
             continue;
-        TransactionFiles::writeNewFile(directory / "new" / std::to_string(i), changes[i].data.value_or(""));
+        onBehalfOf(project.root() / changes[i].path, [&] {
+            TransactionFiles::writeNewFile(directory / "new" / std::to_string(i),
+                                           changes[i].data.value_or(""));
+        });
         reach(Point::staged, i);
     }
     for (std::size_t i = 0; i < changes.size(); ++i)
         if (changes[i].action == FileChange::Action::write)
-            TransactionFiles::flushFile(directory / "new" / std::to_string(i));
+            onBehalfOf(project.root() / changes[i].path,
+                       [&] { TransactionFiles::flushFile(directory / "new" / std::to_string(i)); });
     TransactionFiles::syncDirectory(directory / "new");
     TransactionFiles::syncDirectory(directory);
     TransactionFiles::syncDirectory(directory.parent_path());
@@ -118,8 +146,10 @@ std::vector<fs::path> FileTransaction::commit(const fs::path& directory,
         reach(Point::journalWriting, i);
         // Not flushed: after a power loss, recovery tells from the record and
         // the disk what the steps that the journal lost did.
-        AtomicFile::write(directory / "journal.json", Journal::encodeList(entries),
-                          AtomicFile::Flush::cacheOnly);
+        onBehalfOf(target, [&] {
+            AtomicFile::write(directory / "journal.json", Journal::encodeList(entries),
+                              AtomicFile::Flush::cacheOnly);
+        });
         reach(Point::journalWritten, i);
 
         if (exists) {
@@ -129,7 +159,7 @@ std::vector<fs::path> FileTransaction::commit(const fs::path& directory,
         if (change.action == FileChange::Action::write) {
             TransactionFiles::makeDirectories(target.parent_path(), touched);
             reach(Point::parentCreated, i);
-            TransactionFiles::moveNoReplace(directory / "new" / index, target);
+            onBehalfOf(target, [&] { TransactionFiles::moveNoReplace(directory / "new" / index, target); });
             reach(Point::contentMoved, i);
         }
         const bool moved = exists || change.action == FileChange::Action::write;

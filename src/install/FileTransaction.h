@@ -19,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "cli/CLIError.h"
@@ -105,6 +106,13 @@ class FileTransaction {
         std::filesystem::path directory;
         /// Why, as a clause: `a directory is in the way at "Sources/A.swift"`.
         std::string reason;
+        /// The system's error behind the reason, when there is one.
+        std::error_code error{};
+        /// Every project file is back; only the directory could not be cleared away.
+        bool projectRestored = false;
+
+        /// Whether the reason is a full disk (or an exhausted quota).
+        bool diskFull() const;
     };
 
     struct Recovered {
@@ -115,22 +123,26 @@ class FileTransaction {
     };
 
     /// What interrupted runs left: the entries of the staging folder, newest
-    /// first, symlinks skipped; none when that folder is not a real directory.
-    /// Never fails.
+    /// first, symlinks skipped; none when nothing is at the staging folder's
+    /// path, or something that is not a real directory (which a transaction
+    /// refuses). A staging folder or an entry of it that cannot be looked at or
+    /// listed to its end throws "staging_unreadable" (exit 1): what it holds
+    /// cannot be told, so nothing may go ahead as if it held nothing.
     static std::vector<std::filesystem::path> leftovers(const Project& project);
 
-    /// Rolls back every leftover transaction directory, newest first. Never fails.
+    /// Rolls back every leftover transaction directory, newest first. Throws
+    /// only what `leftovers` throws, before anything is changed.
     static Recovered recover(const Project& project, const Checkpoint& checkpoint = {});
 
     /// Undoes one transaction directory from its journal and removes it. The
     /// directory stays when an old file could not be put back or it could not
     /// be removed; the result then says why. Never fails.
-    static std::optional<std::string> rollBack(const std::filesystem::path& staging, const Project& project,
-                                               const Checkpoint& checkpoint = {});
+    static std::optional<Unfinished> rollBack(const std::filesystem::path& staging, const Project& project,
+                                              const Checkpoint& checkpoint = {});
 
   private:
-    /// `error` with the hint of a roll-back that stopped for `reason`.
-    static CLIError partlyRestored(std::exception_ptr error, const std::string& reason);
+    /// `error` with the hint of a roll-back that stopped for `unfinished`'s reason.
+    static CLIError partlyRestored(std::exception_ptr error, const Unfinished& unfinished);
     void stage(const std::filesystem::path& directory, const std::vector<FileChange>& changes,
                bool createdRoot);
     /// Returns the directories whose entries the commit changed.

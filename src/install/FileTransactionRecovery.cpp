@@ -11,7 +11,9 @@
 #include <utility>
 
 #include "base/AtomicFile.h"
+#include "base/DirectoryListing.h"
 #include "base/RegularFile.h"
+#include "cli/CLIError.h"
 #include "cli/RegistryText.h"
 #include "install/FileTransaction.h"
 #include "install/TransactionFiles.h"
@@ -25,14 +27,27 @@ namespace {
 // Far beyond any journal this program writes (about 500 bytes per change).
 constexpr std::int64_t maximumJournalBytes = std::int64_t{64} << 20;
 
+// Why a roll-back stops before its end: a clause, and the system's error.
+struct Stop {
+    std::string reason;
+    std::error_code error;
+};
+
 // The journal of a transaction directory; none when it is missing, not a
-// regular file, too large or not a journal.
-std::optional<FileTransaction::Journal> readJournal(const fs::path& file) {
+// regular file (a link included), too large or not a journal. One that is
+// there but cannot be read stops the roll-back: without it, what the steps did
+// cannot be told, and the backups must stay.
+// `what` names it in the reason ("its journal").
+std::optional<FileTransaction::Journal> readJournal(const fs::path& file, std::string_view what) {
     std::string bytes;
     try {
         bytes = RegularFile::read(file, RegularFile::FinalLink::refuse, maximumJournalBytes);
-    } catch (const fs::filesystem_error&) {
-        return std::nullopt;
+    } catch (const fs::filesystem_error& error) {
+        const std::error_code code = error.code();
+        if (code == std::errc::no_such_file_or_directory ||
+            code == std::errc::too_many_symbolic_link_levels || code == RegularFile::notRegularFile())
+            return std::nullopt;
+        throw Stop{std::string(what) + " could not be read (" + code.message() + ")", code};
     }
     if (static_cast<std::int64_t>(bytes.size()) > maximumJournalBytes)
         return std::nullopt;
@@ -62,16 +77,6 @@ void restore(const fs::path& target, const fs::path& backup, bool placed) {
         removePlaced(target);
     fs::create_directories(target.parent_path());
     TransactionFiles::moveNoReplace(backup, target);
-}
-
-// Whether a real directory stands at `path`; one that cannot be looked at
-// counts as none.
-bool isRealDirectory(const fs::path& path) noexcept {
-    try {
-        return TransactionFiles::entryKind(path) == EntryKind::directory;
-    } catch (...) {
-        return false;
-    }
 }
 
 // The journal of the changes in `record`, for a directory whose journal may
@@ -110,35 +115,60 @@ std::string quotedPath(std::string_view path) {
     return "\"" + RegistryText::clip(path, RegistryText::messageLimit) + "\"";
 }
 
+// A path below the project root as the project names it.
+std::string projectPath(const fs::path& path, const Project& project) {
+    const fs::path relative = path.lexically_relative(project.root());
+    return relative.empty() || *relative.begin() == ".." ? path.string() : relative.string();
+}
+
+void writeJournal(const fs::path& staging, const FileTransaction::Journal& journal) {
+    try {
+        AtomicFile::write(staging / "journal.json", journal.encode());
+    } catch (const fs::filesystem_error& error) {
+        throw Stop{"its journal could not be written (" + error.code().message() + ")", error.code()};
+    }
+}
+
 } // namespace
 
-std::optional<std::string> FileTransaction::rollBack(const fs::path& staging, const Project& project,
-                                                     const Checkpoint& checkpoint) {
+std::optional<FileTransaction::Unfinished>
+FileTransaction::rollBack(const fs::path& staging, const Project& project, const Checkpoint& checkpoint) {
     // Why the directory stays: the first thing that could not be undone.
-    std::optional<std::string> failure;
-    const auto failed = [&failure](std::string reason) {
+    std::optional<Unfinished> failure;
+    // Set once every entry is undone: a later failure leaves the project as it was.
+    bool entriesUndone = false;
+    const auto failed = [&](std::string reason, std::error_code error = {}) {
         if (!failure)
-            failure = std::move(reason);
+            failure = Unfinished{staging, std::move(reason), error, entriesUndone};
+    };
+    const auto removalFailed = [&](std::error_code error) {
+        failed("it could not be removed (" + error.message() + ")", error);
+        return failure;
     };
     try {
         const EntryKind kind = TransactionFiles::entryKind(staging);
-        if (kind == EntryKind::other && ::unlink(staging.c_str()) != 0)
-            return "it could not be removed (" + std::error_code(errno, std::generic_category()).message() +
-                   ")";
+        if (kind == EntryKind::other) {
+            // A stray file: no project file was ever touched by it.
+            entriesUndone = true;
+            if (::unlink(staging.c_str()) != 0)
+                return removalFailed(std::error_code(errno, std::generic_category()));
+        }
         if (kind != EntryKind::directory)
             return std::nullopt; // nothing there, a stray file, or a link left alone
         const fs::path backups = staging / "backup";
         if (TransactionFiles::entryKind(backups) == EntryKind::symlink)
-            return "its backup folder is a symbolic link";
+            return Unfinished{staging, "its backup folder is a symbolic link"};
 
-        auto journal = readJournal(staging / "journal.json");
+        auto journal = readJournal(staging / "journal.json", "its journal");
         const fs::path recordFile = staging / recordName;
-        if (const auto record = readJournal(recordFile)) {
+        if (const auto record = readJournal(recordFile, "its list of changes")) {
             // The whole journal goes to disk before any step is undone, so
             // that a roll-back cut short is taken up from the same entries.
+            // With no step begun there is nothing to undo and nothing to write:
+            // a full disk does not keep such a directory.
             Journal whole = completed(*record, journal, staging);
-            if (!journal || whole != *journal)
-                AtomicFile::write(staging / "journal.json", whole.encode());
+            if (!whole.entries.empty() && (!journal || whole != *journal))
+                writeJournal(staging, whole);
             journal = std::move(whole);
         }
         std::vector<fs::path> touched;
@@ -180,8 +210,9 @@ std::optional<std::string> FileTransaction::rollBack(const fs::path& staging, co
                 continue;
             } catch (const fs::filesystem_error& error) {
                 failed(quotedPath(entry.path) +
-                       (backupThere ? " could not be put back (" : " could not be removed (") +
-                       error.code().message() + ")");
+                           (backupThere ? " could not be put back (" : " could not be removed (") +
+                           error.code().message() + ")",
+                       error.code());
                 continue;
             }
             touched.push_back(target.parent_path());
@@ -197,21 +228,28 @@ std::optional<std::string> FileTransaction::rollBack(const fs::path& staging, co
             Journal rest = *journal;
             for (const std::size_t k : undone)
                 rest.entries[k] = {rest.entries[k].path, FileChange::Action::delete_, std::nullopt};
-            AtomicFile::write(staging / "journal.json", rest.encode());
+            writeJournal(staging, rest);
             return failure;
         }
+        entriesUndone = true;
         // The record goes first: without the journal it would read the old
         // files put back as files the steps wrote.
         for (const fs::path& file : {recordFile, staging / "journal.json"})
             if (::unlink(file.c_str()) != 0 && errno != ENOENT)
-                return "it could not be removed (" +
-                       std::error_code(errno, std::generic_category()).message() + ")";
+                return removalFailed(std::error_code(errno, std::generic_category()));
         TransactionFiles::trySyncDirectory(staging);
         std::error_code error;
         fs::remove_all(staging, error);
         if (error)
-            return "it could not be removed (" + error.message() + ")";
+            return removalFailed(error);
         removeIfEmpty(staging.parent_path());
+    } catch (const Stop& stop) {
+        failed(stop.reason, stop.error);
+    } catch (const fs::filesystem_error& error) {
+        // A look that failed: what it was about is named, with the system's word for it.
+        failed("it stopped at " + quotedPath(projectPath(error.path1(), project)) + " (" +
+                   error.code().message() + ")",
+               error.code());
     } catch (...) {
         // A roll-back never fails; what could not be done stays for the next recovery.
         failed("an unexpected error stopped it");
@@ -221,19 +259,30 @@ std::optional<std::string> FileTransaction::rollBack(const fs::path& staging, co
 
 std::vector<fs::path> FileTransaction::leftovers(const Project& project) {
     const fs::path stagingRoot = project.root() / stagingDirectoryName;
-    if (!isRealDirectory(stagingRoot))
-        return {};
     std::vector<std::pair<struct timespec, fs::path>> found;
     try {
-        std::error_code error;
-        for (fs::directory_iterator it(stagingRoot, error), end; !error && it != end; it.increment(error)) {
+        // Only nothing there means nothing to recover. A link or a file there
+        // is no staging folder of this program's: a transaction refuses it.
+        if (TransactionFiles::entryKind(stagingRoot) != EntryKind::directory)
+            return {};
+        for (const std::string& name : DirectoryListing::names(stagingRoot, RegularFile::FinalLink::refuse)) {
+            const fs::path path = stagingRoot / name;
             struct stat status {};
-            if (::lstat(it->path().c_str(), &status) != 0 || S_ISLNK(status.st_mode))
-                continue;
-            found.emplace_back(status.st_mtim, it->path());
+            if (::lstat(path.c_str(), &status) != 0) {
+                if (errno == ENOENT)
+                    continue; // gone since the listing
+                throw fs::filesystem_error("cannot look at", path,
+                                           std::error_code(errno, std::generic_category()));
+            }
+            if (!S_ISLNK(status.st_mode))
+                found.emplace_back(status.st_mtim, path);
         }
-    } catch (...) {
-        return {};
+    } catch (const fs::filesystem_error& error) {
+        throw CLIError("staging_unreadable",
+                       quotedPath(projectPath(error.path1(), project)) + " could not be read (" +
+                           error.code().message() + ").",
+                       "Nothing was changed; the command can be run again once it can be read.", std::nullopt,
+                       ExitCode::failure);
     }
     // Newest first, so that nested leftovers are undone in the reverse order of their making.
     std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
@@ -252,16 +301,14 @@ std::vector<fs::path> FileTransaction::leftovers(const Project& project) {
 
 FileTransaction::Recovered FileTransaction::recover(const Project& project, const Checkpoint& checkpoint) {
     Recovered recovered;
-    const fs::path stagingRoot = project.root() / stagingDirectoryName;
-    if (!isRealDirectory(stagingRoot))
-        return recovered;
-    for (const fs::path& leftover : leftovers(project)) {
-        if (auto reason = rollBack(leftover, project, checkpoint))
-            recovered.unfinished.push_back({leftover, std::move(*reason)});
+    const std::vector<fs::path> found = leftovers(project);
+    for (const fs::path& leftover : found) {
+        if (auto unfinished = rollBack(leftover, project, checkpoint))
+            recovered.unfinished.push_back(std::move(*unfinished));
         else
             ++recovered.count;
     }
-    removeIfEmpty(stagingRoot);
+    removeIfEmpty(project.root() / stagingDirectoryName);
     return recovered;
 }
 

@@ -4,6 +4,8 @@
 // the finished command leaves it, the exit status tells which, and nothing
 // the command did not write is ever removed.
 
+#include <csignal>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -29,6 +31,8 @@ struct Fault {
     std::string path{};
     int at = 0;
     std::string appear{}; // set: no failure, this file appears after the call
+    int error = 0;        // the errno of a failing call; 0: EIO
+    bool onward = false;  // the at-th matching call and every later one fail
 };
 
 struct Installed : test::CommandFixture {
@@ -62,6 +66,10 @@ struct Installed : test::CommandFixture {
         variables["CORVEL_FAULT_AT"] = std::to_string(fault.at);
         if (!fault.appear.empty())
             variables["CORVEL_FAULT_APPEAR"] = fault.appear;
+        if (fault.error != 0)
+            variables["CORVEL_FAULT_ERRNO"] = std::to_string(fault.error);
+        if (fault.onward)
+            variables["CORVEL_FAULT_ONWARD"] = "1";
         const fs::path scratch = temp / "scratch";
         fs::create_directories(scratch);
         return test::runBinary(arguments, project, variables, scratch);
@@ -176,6 +184,169 @@ TEST(BinaryFault, DiffReadsTheFileItHashed) {
               "--- registry/" + kit("Button/Button.swift") + " (1.0.0)\n+++ local/" +
                   kit("Button/Button.swift") +
                   "\n@@ -1,1 +1,1 @@\n-struct Button {}\n+struct Button { let mine = 1 }\n");
+}
+
+const std::string kRecovered =
+    "Recovered 1 interrupted operation: the project was restored to its previous state.\n";
+
+// An update with --overwrite killed in the middle of its commit, over an
+// edited file: until its leftover is rolled back, the edit lives only there.
+TEST(BinaryFault, AStagingAreaThatCannotBeLookedAtStopsEveryCommandThatChangesTheProject) {
+    Installed f;
+    f.publish("1.1.0", {test::component("velin-core", {{"Core/Tokens.swift", "let a = 2\n"}}),
+                        test::component("velin-button", {{"Button/Button.swift", "struct Button2 {}\n"}},
+                                        {"velin-core"}),
+                        test::component("velin-card", {{"Card/Card.swift", "struct Card {}\n"}})});
+    const std::string button = kit("Button/Button.swift");
+    const std::string edited = "struct Button {}\n// mine\n";
+    f.write(button, edited);
+    auto crashing = f.environment();
+    crashing["LD_PRELOAD"] = CORVEL_CRASH_PRELOAD;
+    crashing["ASAN_OPTIONS"] = "verify_asan_link_order=0:detect_leaks=0";
+    fs::create_directories(f.temp / "scratch");
+    // The first kill after the new content took the edited file's place.
+    const auto replaced = [&] {
+        return fs::exists(f.project / button) && f.read(button) == "struct Button2 {}\n";
+    };
+    for (int n = 1; n <= 20 && !replaced(); ++n) {
+        f.reset();
+        f.write(button, edited);
+        crashing["CORVEL_CRASH_RENAME"] = std::to_string(n);
+        const test::ProcessResult killed =
+            test::runBinary({"update", "--overwrite"}, f.project, crashing, f.temp / "scratch");
+        ASSERT_EQ(killed.signal, SIGKILL) << killed.standardError;
+    }
+    ASSERT_TRUE(replaced());
+    const Snapshot left = test::snapshot(f.project);
+
+    const std::string staging = (f.project / FileTransaction::stagingDirectoryName).string();
+    const std::vector<std::string> update = {"update", "--overwrite"};
+    const struct {
+        std::vector<std::string> arguments;
+        Fault fault;
+    } cases[] = {
+        {update, {.calls = "stat", .path = staging}},
+        {update, {.calls = "open", .path = staging}},
+        {update, {.calls = "readdir", .path = staging}},
+        {update, {.calls = "readdir", .path = staging, .at = 2}}, // a listing cut short
+        {update, {.calls = "stat", .path = staging + "/*"}},      // the look at the leftover itself
+        {{"add", "velin-card"}, {.calls = "readdir", .path = staging}},
+        {{"remove", "velin-button"}, {.calls = "readdir", .path = staging}},
+    };
+    for (const auto& c : cases) {
+        const std::string where =
+            c.arguments[0] + " with " + c.fault.calls + " " + c.fault.path + " " + std::to_string(c.fault.at);
+        const test::ProcessResult run = f.run(c.arguments, c.fault);
+        EXPECT_EQ(run.exitCode, 1) << where << ": " << run.standardOutput;
+        EXPECT_EQ(run.standardOutput, "") << where;
+        EXPECT_EQ(run.standardError.rfind("error: \".corvel-staging", 0), 0u)
+            << where << ": " << run.standardError;
+        EXPECT_NE(
+            run.standardError.find(" could not be read (Input/output error).\nhint: Nothing was changed"),
+            std::string::npos)
+            << where << ": " << run.standardError;
+        EXPECT_EQ(test::snapshot(f.project), left) << where;
+    }
+
+    // doctor never says there are none.
+    const test::ProcessResult doctor = f.run({"doctor"}, {.calls = "readdir", .path = staging});
+    EXPECT_EQ(doctor.exitCode, 1);
+    EXPECT_NE(
+        doctor.standardOutput.find("\u2717 interrupted operations   \".corvel-staging\" could not be read "
+                                   "(Input/output error).\n"),
+        std::string::npos)
+        << doctor.standardOutput;
+
+    // Once it can be read, the leftover is rolled back first and the edit is kept.
+    const CLIOutcome next = f.run(update);
+    EXPECT_EQ(next.exitCode, 0) << next.standardError;
+    EXPECT_EQ(next.standardOutput.rfind(kRecovered, 0), 0u) << next.standardOutput;
+    EXPECT_EQ(f.read(button + ".orig"), edited);
+    EXPECT_EQ(f.read(button), "struct Button2 {}\n");
+}
+
+// A disk that fills up at any write of the staging area: a command either
+// finishes or leaves the project exactly as it was, with no leftover, and
+// says so without a word about a partial restore or a staged file.
+TEST(BinaryFault, AFullDiskAtAnyPointLeavesNothingBehind) {
+    Installed f;
+    const std::string staging = (f.project / FileTransaction::stagingDirectoryName).string() + "*";
+    for (const std::vector<std::string>& arguments :
+         std::vector<std::vector<std::string>>{{"add", "velin-card"}, {"remove", "velin-button"}}) {
+        const Snapshot before = test::snapshot(f.pristine);
+        const Snapshot after = f.finished(arguments);
+        int failed = 0;
+        for (int n = 1; n <= 30; ++n) {
+            f.reset();
+            const test::ProcessResult run = f.run(
+                arguments, {.calls = "write", .path = staging, .at = n, .error = ENOSPC, .onward = true});
+            const std::string where = arguments[0] + " " + std::to_string(n) + ": " + run.standardError;
+            EXPECT_EQ(run.signal, 0) << where;
+            if (run.exitCode == 0) {
+                EXPECT_EQ(test::snapshot(f.project), after) << where;
+                break;
+            }
+            ++failed;
+            EXPECT_EQ(run.exitCode, 1) << where;
+            EXPECT_EQ(test::snapshot(f.project), before) << where;
+            EXPECT_NE(run.standardError.find("No space left on device"), std::string::npos) << where;
+            EXPECT_EQ(run.standardError.find("partly restored"), std::string::npos) << where;
+            EXPECT_EQ(run.standardError.find("/new/"), std::string::npos) << where;
+            EXPECT_EQ(run.standardError.find("journal"), std::string::npos) << where;
+        }
+        EXPECT_GT(failed, 2) << arguments[0];
+    }
+}
+
+// A leftover whose roll-back must first read and write its journal, on a disk
+// that is full or fails: nothing is changed, its backups stay, and the error
+// says why and what to do.
+TEST(BinaryFault, ARollBackThatCannotUseItsJournalKeepsTheLeftover) {
+    const std::string button = kit("Button/Button.swift");
+    const std::string refused =
+        "error: The interrupted operation in \".corvel-staging/A\" could not be rolled back: ";
+    const struct {
+        Fault fault;
+        std::string standardError;
+    } cases[] = {
+        {{.calls = "write", .error = ENOSPC},
+         refused + "its journal could not be written (No space left on device).\nhint: Free space on the "
+                   "disk, then "
+                   "run the command again.\n"},
+        {{.calls = "open"},
+         refused +
+             "its journal could not be read (Input/output error).\nhint: Make the project writable, or move "
+             "what stands in the way, then run the command again.\n"},
+        {{.calls = "stat"},
+         refused + "it stopped at \".corvel-staging/A/backup\" (Input/output error).\nhint: Make the project "
+                   "writable, or move what stands in the way, then run the command again.\n"},
+    };
+    for (const auto& c : cases) {
+        Installed f;
+        // What a power cut leaves of a remove killed after its first move: the
+        // file in backup/0, the list of changes, the lock still staged, and no journal.
+        const fs::path leftover = f.project / ".corvel-staging/A";
+        fs::create_directories(leftover / "backup");
+        fs::rename(f.project / button, leftover / "backup/0");
+        test::writeFile(leftover / "new/1", "{}\n");
+        test::writeFile(leftover / "changes.json",
+                        R"({"entries":[{"action":"delete","path":")" + button +
+                            R"("},{"action":"write","path":"corvel.lock.json"}]})");
+        const Snapshot left = test::snapshot(f.project);
+
+        Fault fault = c.fault;
+        fault.path = leftover.string() + "/*";
+        fault.onward = true;
+        const test::ProcessResult run = f.run({"add", "velin-card"}, fault);
+        EXPECT_EQ(run.exitCode, 1) << c.fault.calls;
+        EXPECT_EQ(run.standardError, c.standardError);
+        EXPECT_EQ(test::snapshot(f.project), left) << c.fault.calls;
+
+        const CLIOutcome next = f.run({"add", "velin-card"});
+        EXPECT_EQ(next.exitCode, 0) << next.standardError;
+        EXPECT_EQ(next.standardOutput.rfind(kRecovered, 0), 0u) << next.standardOutput;
+        EXPECT_EQ(f.read(button), "struct Button {}\n");
+    }
 }
 
 } // namespace

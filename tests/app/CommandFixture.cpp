@@ -140,4 +140,14 @@ std::string kit(const std::string& path) {
     return "Sources/App/VelinKit/" + path;
 }
 
+void makeLockUnreadable(const CommandFixture& f) {
+    fs::remove(f.project / "corvel.lock.json");
+    fs::create_symlink("corvel.lock.json", f.project / "corvel.lock.json");
+}
+
+void putDirectoryAtLock(const CommandFixture& f) {
+    fs::remove(f.project / "corvel.lock.json");
+    fs::create_directories(f.project / "corvel.lock.json");
+}
+
 } // namespace corvel::test

@@ -101,4 +101,15 @@ void expectRefusal(const CommandFixture& f, const Refusal& refusal);
 /// The project path of a file of the component sources folder.
 std::string kit(const std::string& path);
 
+/// corvel.lock.json there but unreadable: a link to itself, which root cannot read either.
+void makeLockUnreadable(const CommandFixture& f);
+/// A directory where corvel.lock.json belongs.
+void putDirectoryAtLock(const CommandFixture& f);
+/// What a command that reads the lock says of each of those two.
+inline constexpr const char* unreadableLockError =
+    "error: corvel.lock.json exists but could not be read (Too many levels of symbolic links). Nothing was "
+    "changed.\n";
+inline constexpr const char* directoryAtLockError =
+    "error: Unsafe path \"corvel.lock.json\": a directory is in the way.\n";
+
 } // namespace corvel::test

@@ -208,6 +208,22 @@ TEST(DiffCommand, RefusalsReportOnlyTheError) {
          {"diff"},
          6,
          "error: No corvel.json in "},
+        {"a lock that is there but cannot be read",
+         [&](const Installed& f) {
+             modify(f);
+             test::makeLockUnreadable(f);
+         },
+         {"diff"},
+         1,
+         test::unreadableLockError},
+        {"a directory at the lock",
+         [&](const Installed& f) {
+             modify(f);
+             test::putDirectoryAtLock(f);
+         },
+         {"diff"},
+         7,
+         test::directoryAtLockError},
     };
     for (const Case& c : cases) {
         Installed f;

@@ -152,13 +152,17 @@ TEST(DoctorCommand, ProjectFilesAndResources) {
          [](const test::CommandFixture& f) { fs::remove(f.project / "corvel.lock.json"); },
          {installed(0, 0, 0)},
          0},
-        {"a directory where the lock belongs reads as no lock",
-         [](const test::CommandFixture& f) {
-             fs::remove(f.project / "corvel.lock.json");
-             fs::create_directory(f.project / "corvel.lock.json");
-         },
-         {installed(0, 0, 0)},
-         0},
+        // A lock that is there but cannot be read is never taken for no lock.
+        {"a directory where the lock belongs",
+         test::putDirectoryAtLock,
+         {{"error", "lock file", "Unsafe path \"corvel.lock.json\": a directory is in the way."}},
+         1},
+        {"a lock that cannot be read",
+         test::makeLockUnreadable,
+         {{"error", "lock file",
+           "corvel.lock.json exists but could not be read (Too many levels of symbolic links). Nothing was "
+           "changed."}},
+         1},
         {"a directory in the way replaces both rows by the lock file row",
          [](const test::CommandFixture& f) {
              fs::remove(f.project / kit("Button/Style.swift"));

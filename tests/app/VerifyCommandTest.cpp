@@ -255,6 +255,9 @@ TEST(VerifyCommand, RefusalsReportOnlyTheError) {
          7, "error: Unsafe path \"" + kit("Core/Tokens.swift") + "\": \"Core\" is a symbolic link.\n"},
         {"a lock that is not JSON", [](const test::CommandFixture& f) { f.write("corvel.lock.json", "{"); },
          7, "error: corvel.lock.json cannot be read: "},
+        // A check that cannot read what it checks never passes as one with nothing to check.
+        {"a lock that is there but cannot be read", test::makeLockUnreadable, 1, test::unreadableLockError},
+        {"a directory at the lock", test::putDirectoryAtLock, 7, test::directoryAtLockError},
         {"a file that is not a regular file",
          [](const test::CommandFixture& f) {
              fs::remove(f.project / kit("Core/Tokens.swift"));

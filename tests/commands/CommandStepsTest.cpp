@@ -49,18 +49,19 @@ CommandContext contextIn(const fs::path& root) {
     return CommandContext(ParsedArguments{}, Project(root), {});
 }
 
-TEST(CommandSteps, LockReadGivesTheEmptyLockOnlyWhenNothingCanBeLost) {
+TEST(CommandSteps, LockReadGivesTheEmptyLockOnlyWhenNothingIsThere) {
     test::TempDir dir;
     const CommandContext context = contextIn(dir.path());
     const ProjectLock empty("file:///r", {}, {});
 
-    EXPECT_EQ(CommandSteps::readLock(context, "file:///r", UnreadableLock::refuse), empty); // missing
-    // A directory: the empty lock for a command that only looks; one that would
-    // write the lock must not move the directory and all in it out of the way.
+    EXPECT_EQ(CommandSteps::readLock(context, "file:///r"), empty); // missing
+    // A directory: refused, so that a command that writes the lock never moves the
+    // directory and all in it out of the way, and one that reports never reports
+    // on nothing; only a command that merely marks what is installed takes it as empty.
     test::writeFile(dir / "corvel.lock.json/notes.txt", "precious\n");
-    EXPECT_EQ(CommandSteps::readLock(context, "file:///r", UnreadableLock::empty), empty);
+    EXPECT_EQ(CommandSteps::toleratedLock(context, "file:///r"), empty);
     try {
-        CommandSteps::readLock(context, "file:///r", UnreadableLock::refuse);
+        CommandSteps::readLock(context, "file:///r");
         ADD_FAILURE() << "a directory was taken as the empty lock";
     } catch (const CLIError& error) {
         EXPECT_EQ(error,
@@ -71,18 +72,18 @@ TEST(CommandSteps, LockReadGivesTheEmptyLockOnlyWhenNothingCanBeLost) {
 
     test::writeFile(dir / "corvel.lock.json", "{\"schemaVersion\": 1, \"registry\": \"x\", \"items\": [");
     try {
-        CommandSteps::readLock(context, "file:///r", UnreadableLock::refuse);
+        CommandSteps::readLock(context, "file:///r");
         ADD_FAILURE() << "a broken lock was accepted";
     } catch (const RegistryError& error) {
         EXPECT_EQ(error.code(), "malformed");
     }
 
     // Something there that cannot be read (a link to itself): refused, or the empty lock for a
-    // command that only looks. Unlike a permission, this holds for root too.
+    // command that merely marks what is installed. Unlike a permission, this holds for root too.
     fs::remove(dir / "corvel.lock.json");
     fs::create_symlink("corvel.lock.json", dir / "corvel.lock.json");
     try {
-        CommandSteps::readLock(context, "file:///r", UnreadableLock::refuse);
+        CommandSteps::readLock(context, "file:///r");
         ADD_FAILURE() << "an unreadable lock was taken as empty";
     } catch (const CLIError& error) {
         EXPECT_EQ(error,
@@ -91,7 +92,7 @@ TEST(CommandSteps, LockReadGivesTheEmptyLockOnlyWhenNothingCanBeLost) {
                            "links). Nothing was changed.",
                            std::nullopt, std::nullopt, ExitCode::failure));
     }
-    EXPECT_EQ(CommandSteps::readLock(context, "file:///r", UnreadableLock::empty), empty);
+    EXPECT_EQ(CommandSteps::toleratedLock(context, "file:///r"), empty);
 }
 
 } // namespace

@@ -256,5 +256,77 @@ TEST(FileTransactionFaults, ARollBackThatCannotFinishKeepsTheErrorAndSaysSo) {
     }
 }
 
+// A step fails on the transaction's own file (its staged content, its
+// journal): the error names the project file the step was for.
+TEST(FileTransactionFaults, AStepsErrorNamesTheProjectFile) {
+    struct Case {
+        const char* name;
+        Point point;
+        std::function<void(const fs::path& directory)> damage;
+    };
+    const Case cases[] = {
+        {"the staged content gone", Point::parentCreated,
+         [](const fs::path& directory) { fs::remove(directory / "new/1"); }},
+        {"a folder where the journal goes", Point::journalWriting,
+         [](const fs::path& directory) {
+             fs::remove(directory / "journal.json");
+             test::writeFile(directory / "journal.json/x", "x");
+         }},
+    };
+    for (const Case& c : cases) {
+        TransactionFixture f;
+        FileTransaction transaction{Project(f.root)};
+        fs::path directory;
+        transaction.checkpoint = [&](Point point, std::size_t index) {
+            if (point == c.point && index == 1)
+                c.damage(directory = test::onlyLeftover(f.root));
+        };
+        try {
+            transaction.apply(f.changes);
+            ADD_FAILURE() << c.name;
+        } catch (...) {
+            const std::string message = CLIError::wrap(std::current_exception()).message;
+            const std::string named = " (" + (f.root / f.changes[1].path).string() + ")";
+            EXPECT_TRUE(message.ends_with(named)) << c.name << ": " << message;
+        }
+        // The folder in the journal's place keeps the roll-back from finishing.
+        fs::remove_all(directory / "journal.json");
+        FileTransaction::recover(Project(f.root));
+        EXPECT_EQ(snapshot(f.root), f.before) << c.name;
+    }
+}
+
+// Every project file was put back and only the transaction's directory could
+// not be cleared away: the error is the command's own, with no word of a
+// partial restore; the next recovery clears the directory away.
+TEST(FileTransactionFaults, ADirectoryLeftWithEveryFileBackIsNoPartialRestore) {
+    TransactionFixture f;
+    FileTransaction transaction{Project(f.root)};
+    transaction.failAfterChanges = 2;
+    fs::path directory;
+    transaction.checkpoint = [&](Point point, std::size_t index) {
+        // The last undo done: the journal cannot be removed any more.
+        if (point == Point::restored && index == 0) {
+            directory = test::onlyLeftover(f.root);
+            fs::remove(directory / "journal.json");
+            test::writeFile(directory / "journal.json/x", "x");
+        }
+    };
+    try {
+        transaction.apply(f.changes);
+        ADD_FAILURE();
+    } catch (const CLIError& error) {
+        EXPECT_EQ(error, CLIError("injected_failure", "Injected failure after 2 changes.", std::nullopt,
+                                  std::nullopt, ExitCode::failure));
+    }
+    test::Snapshot files = snapshot(f.root);
+    std::erase_if(files, [](const auto& entry) { return entry.first.rfind(".corvel-staging/", 0) == 0; });
+    EXPECT_EQ(files, f.before);
+    ASSERT_TRUE(fs::is_directory(directory));
+    fs::remove_all(directory / "journal.json");
+    EXPECT_EQ(FileTransaction::recover(Project(f.root)).count, 1);
+    EXPECT_EQ(snapshot(f.root), f.before);
+}
+
 } // namespace
 } // namespace corvel

@@ -7,13 +7,18 @@
  *                       (stat, lstat, fstatat, statx and their 64-bit
  *                       names), "open" (open, openat and their 64-bit
  *                       names), "openat2" (the system call made through
- *                       syscall(); its path is taken below its directory's)
- *                       and "fsync" (fsync, fdatasync; the path is the one
- *                       the descriptor was opened with)
+ *                       syscall(); its path is taken below its directory's),
+ *                       "fsync" (fsync, fdatasync; the path is the one the
+ *                       descriptor was opened with), "write" (write, on a
+ *                       descriptor's path as for fsync) and "readdir"
+ *                       (readdir, readdir64: the listing of the directory
+ *                       at the path fails part-way)
  *   CORVEL_FAULT_PATH   the path the call must name, exactly; with a final
  *                       "*", any path that begins with the rest
  *   CORVEL_FAULT_AT     which matching call is hit: 1 for the first, 2 for
  *                       the second, ...; 0 or unset: every one
+ *   CORVEL_FAULT_ONWARD when set, the CORVEL_FAULT_AT-th matching call and
+ *                       every one after it are hit (a disk that fills up)
  *   CORVEL_FAULT_ERRNO  the error the hit call fails with (default EIO)
  *   CORVEL_FAULT_APPEAR when set, the hit call is not failed: it runs, and
  *                       then a file holding this text appears at its path,
@@ -28,6 +33,7 @@
 #include <stdatomic.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <dirent.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -60,6 +66,7 @@ static int hit(const char* call, const char* path) {
     const long seen = atomic_fetch_add(&matching, 1) + 1;
     const char* at = getenv("CORVEL_FAULT_AT");
     const long wanted = at == NULL ? 0 : atol(at);
+    if (getenv("CORVEL_FAULT_ONWARD") != NULL) return seen >= wanted;
     return wanted == 0 || seen == wanted;
 }
 
@@ -158,6 +165,28 @@ int openat64(int directory, const char* path, int flags, ...) { OPEN_LIKE(openat
 
 int fsync(int fd) { SYNC_LIKE(fsync) }
 int fdatasync(int fd) { SYNC_LIKE(fdatasync) }
+
+ssize_t write(int fd, const void* bytes, size_t count) {
+    char path[4096];
+    if (getenv("CORVEL_FAULT_CALL") != NULL && chosen("write") && pathOf(fd, path, sizeof path) &&
+        hit("write", path)) {
+        errno = faultErrno();
+        return -1;
+    }
+    return NEXT(write)(fd, bytes, count);
+}
+
+#define READDIR_LIKE(name)                                                                         \
+    char path[4096];                                                                               \
+    if (getenv("CORVEL_FAULT_CALL") != NULL && chosen("readdir") && pathOf(dirfd(directory), path, sizeof path) && \
+        hit("readdir", path)) {                                                                    \
+        errno = faultErrno();                                                                      \
+        return NULL;                                                                               \
+    }                                                                                              \
+    return NEXT(name)(directory);
+
+struct dirent* readdir(DIR* directory) { READDIR_LIKE(readdir) }
+struct dirent64* readdir64(DIR* directory) { READDIR_LIKE(readdir64) }
 
 /* openat2 has no wrapper in the C library: the program makes it through syscall(). */
 long syscall(long number, ...) {
