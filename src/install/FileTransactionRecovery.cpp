@@ -247,9 +247,9 @@ FileTransaction::rollBack(const fs::path& staging, const Project& project, const
         failed(stop.reason, stop.error);
     } catch (const fs::filesystem_error& error) {
         // A look that failed: what it was about is named, with the system's word for it.
-        failed("it stopped at " + quotedPath(projectPath(error.path1(), project)) + " (" +
-                   error.code().message() + ")",
-               error.code());
+        const std::string at =
+            error.path1().empty() ? "" : " at " + quotedPath(projectPath(error.path1(), project));
+        failed("it stopped" + at + " (" + error.code().message() + ")", error.code());
     } catch (...) {
         // A roll-back never fails; what could not be done stays for the next recovery.
         failed("an unexpected error stopped it");
