@@ -1,6 +1,6 @@
 // The executable's start-up: SIGINT and SIGTERM become a cancellation request,
-// one command line is run, its report is written, and the process exits with
-// its code.
+// a closed pipe is a failed write rather than a signal, one command line is
+// run, its report is written, and the process exits with its code.
 
 #include <algorithm>
 #include <cerrno>
@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "app/CLI.h"
+#include "app/OutcomeDelivery.h"
 #include "app/Rendering.h"
 #include "app/SignalCancellation.h"
-#include "base/FileDescriptor.h"
 #include "base/UnicodeText.h"
 
 extern char** environ;
@@ -38,6 +38,7 @@ std::map<std::string, std::string> environment() {
 int main(int argc, char** argv) {
     auto cancellation = std::make_shared<corvel::CancellationToken>();
     corvel::SignalCancellation::install(cancellation);
+    corvel::OutcomeDelivery::ignoreClosedPipes();
 
     std::vector<std::string> arguments;
     for (int i = 1; i < argc; ++i)
@@ -62,8 +63,5 @@ int main(int argc, char** argv) {
                                    std::nullopt, cancellation);
     }
 
-    // A closed or full output is not an error of the command: the exit code stays.
-    corvel::writeAll(STDOUT_FILENO, outcome.standardOutput);
-    corvel::writeAll(STDERR_FILENO, outcome.standardError);
-    std::exit(outcome.exitCode);
+    std::exit(corvel::OutcomeDelivery::deliver(outcome, STDOUT_FILENO, STDERR_FILENO));
 }

@@ -6,6 +6,7 @@
 #include <optional>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 
 #include "base/FileDescriptor.h"
@@ -128,7 +129,8 @@ void write(const std::filesystem::path& path, std::string_view bytes, Flush flus
     // Some file systems cannot flush a directory; the rename stands either way.
     if (const auto failure =
             syncDirectory(directory, RegularFile::FinalLink::follow, {EINVAL, ENOTSUP, EROFS}))
-        fail(failure->step == SyncFailure::Step::open ? "open" : "fsync", directory, failure->error);
+        throw NotFlushed(failure->step == SyncFailure::Step::open ? "open" : "fsync", directory,
+                         std::error_code(failure->error, std::generic_category()));
 }
 
 } // namespace corvel::AtomicFile

@@ -18,12 +18,23 @@ enum class Flush {
     cacheOnly, ///< no flush: the caller flushes, or a crash may leave the old contents
 };
 
+/// What `write` throws when the new contents were renamed into place but the
+/// directory could not be opened or flushed to make the rename durable: the
+/// new file is there and readers see it, yet a crash may bring back the old
+/// state. `path1()` is the directory. Catching `filesystem_error` catches it
+/// too.
+class NotFlushed : public std::filesystem::filesystem_error {
+  public:
+    using std::filesystem::filesystem_error::filesystem_error;
+};
+
 /// Writes `bytes` to a temporary file in the same directory, gives it `mode`
 /// or else the mode of the file it replaces (for a new file, the mode a newly
 /// created file gets under the process's umask), flushes it to disk, renames it
 /// over `path` and flushes the directory. A symbolic link at `path` is
-/// replaced, never written through. On failure the temporary file is removed
-/// and `path` is unchanged. Throws `std::filesystem::filesystem_error`.
+/// replaced, never written through. Throws `NotFlushed` when only the flush of
+/// the directory failed; on any other failure the temporary file is removed,
+/// `path` is unchanged and it throws `std::filesystem::filesystem_error`.
 void write(const std::filesystem::path& path, std::string_view bytes, Flush flush = Flush::durable,
            std::optional<mode_t> mode = std::nullopt);
 

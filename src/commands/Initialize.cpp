@@ -3,7 +3,9 @@
 // project as it was.
 
 #include <filesystem>
+#include <system_error>
 
+#include "base/AtomicFile.h"
 #include "base/Joined.h"
 #include "base/UnicodeText.h"
 #include "cli/CLIError.h"
@@ -37,13 +39,26 @@ std::string report(const ProjectConfig& config, const ProjectDetection& detectio
     return text;
 }
 
+// corvel.json is in place, but the project folder could not be flushed: the
+// file may not survive a power cut, and a second init would find it there.
+CLIError notFlushed(bool replaced, const std::error_code& error) {
+    const std::string written =
+        replaced ? "corvel.json was written and replaced the old one, but" : "corvel.json was written but";
+    return CLIError("config_not_flushed",
+                    written + " could not be flushed to disk (" + error.message() + ").",
+                    "It may not survive a power cut: once the disk is sound, run `corvel init --force` to "
+                    "write it again.",
+                    std::nullopt, ExitCode::failure);
+}
+
 } // namespace
 
 CommandOutput initialize(const CommandContext& context) {
     const ParsedArguments& arguments = context.arguments;
     const Project& project = context.project;
 
-    if (somethingExists(project.configURL()) && !arguments.flag("force"))
+    const bool replacing = somethingExists(project.configURL());
+    if (replacing && !arguments.flag("force"))
         throw CLIError("already_initialized", "corvel.json already exists.", "Use --force to replace it.",
                        std::nullopt, ExitCode::conflict);
 
@@ -69,7 +84,11 @@ CommandOutput initialize(const CommandContext& context) {
     if (UnicodeText::lowercased(config.registry).rfind("https://", 0) != 0)
         (void)context.client(config.registry, std::nullopt);
 
-    project.save(config.toJSON(), project.configURL());
+    try {
+        project.save(config.toJSON(), project.configURL());
+    } catch (const AtomicFile::NotFlushed& error) {
+        throw notFlushed(replacing, error.code());
+    }
 
     return CommandOutput(report(config, detection),
                          JSONValue::object({{"config", config.toJSON()}, {"project", detection.toJSON()}}),

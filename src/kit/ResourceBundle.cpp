@@ -42,8 +42,12 @@ std::vector<std::filesystem::path> moduleCandidates() {
     std::vector<std::filesystem::path> candidates;
     std::error_code error;
     const std::filesystem::path executable = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (!error)
+    if (!error) {
         candidates.push_back(executable.parent_path() / ".." / "share" / "corvel-kit");
+        // An application shipped with the bundle beside it; its own copy wins
+        // over one installed for every program.
+        candidates.push_back(executable.parent_path());
+    }
 #ifdef CORVEL_KIT_RESOURCE_DIR
     candidates.emplace_back(CORVEL_KIT_RESOURCE_DIR);
 #endif

@@ -41,8 +41,9 @@ class ResourceBundle {
 
     /// The kit's own bundle, found on first use and kept for the life of the
     /// process. It is looked for in "<executable's directory>/../share/corvel-kit",
-    /// then in the folder the kit was installed to. When neither has it, this
-    /// is the empty bundle, so that every text falls back to its key.
+    /// then in the executable's directory itself, then in the folder the kit was
+    /// installed to. When none has it, this is the empty bundle, so that every
+    /// text falls back to its key.
     static const ResourceBundle& module();
 
     /// Makes `module()` return `bundle` (owned by the caller) until called

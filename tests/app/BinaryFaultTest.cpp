@@ -31,9 +31,30 @@ struct Fault {
     std::string path{};
     int at = 0;
     std::string appear{}; // set: no failure, this file appears after the call
-    int error = 0;        // the errno of a failing call; 0: EIO
+    int errorNumber = 0;  // the errno of the failure; 0: EIO
     bool onward = false;  // the at-th matching call and every later one fail
 };
+
+// The binary run in the fixture's project with `fault` injected.
+test::ProcessResult runWithFault(const test::CommandFixture& f, const std::vector<std::string>& arguments,
+                                 const Fault& fault) {
+    std::map<std::string, std::string> variables = {{"CORVEL_CACHE_DIR", (f.temp / "cache").string()},
+                                                    {"HOME", f.temp.path().string()}};
+    variables["LD_PRELOAD"] = CORVEL_FAULT_PRELOAD;
+    variables["ASAN_OPTIONS"] = "verify_asan_link_order=0:detect_leaks=0";
+    variables["CORVEL_FAULT_CALL"] = fault.calls;
+    variables["CORVEL_FAULT_PATH"] = fault.path;
+    variables["CORVEL_FAULT_AT"] = std::to_string(fault.at);
+    if (fault.errorNumber != 0)
+        variables["CORVEL_FAULT_ERRNO"] = std::to_string(fault.errorNumber);
+    if (fault.onward)
+        variables["CORVEL_FAULT_ONWARD"] = "1";
+    if (!fault.appear.empty())
+        variables["CORVEL_FAULT_APPEAR"] = fault.appear;
+    const fs::path scratch = f.temp / "scratch";
+    fs::create_directories(scratch);
+    return test::runBinary(arguments, f.project, variables, scratch);
+}
 
 struct Installed : test::CommandFixture {
     // velin-core and velin-button installed from release 1.0.0; velin-card published too.
@@ -48,31 +69,13 @@ struct Installed : test::CommandFixture {
         fs::copy(project, pristine, fs::copy_options::recursive);
     }
 
-    std::map<std::string, std::string> environment() const {
-        return {{"CORVEL_CACHE_DIR", (temp / "cache").string()}, {"HOME", temp.path().string()}};
-    }
-
     void reset() const {
         fs::remove_all(project);
         fs::copy(pristine, project, fs::copy_options::recursive);
     }
 
     test::ProcessResult run(const std::vector<std::string>& arguments, const Fault& fault) const {
-        auto variables = environment();
-        variables["LD_PRELOAD"] = CORVEL_FAULT_PRELOAD;
-        variables["ASAN_OPTIONS"] = "verify_asan_link_order=0:detect_leaks=0";
-        variables["CORVEL_FAULT_CALL"] = fault.calls;
-        variables["CORVEL_FAULT_PATH"] = fault.path;
-        variables["CORVEL_FAULT_AT"] = std::to_string(fault.at);
-        if (!fault.appear.empty())
-            variables["CORVEL_FAULT_APPEAR"] = fault.appear;
-        if (fault.error != 0)
-            variables["CORVEL_FAULT_ERRNO"] = std::to_string(fault.error);
-        if (fault.onward)
-            variables["CORVEL_FAULT_ONWARD"] = "1";
-        const fs::path scratch = temp / "scratch";
-        fs::create_directories(scratch);
-        return test::runBinary(arguments, project, variables, scratch);
+        return runWithFault(*this, arguments, fault);
     }
     using test::CommandFixture::run;
 
@@ -200,7 +203,8 @@ TEST(BinaryFault, AStagingAreaThatCannotBeLookedAtStopsEveryCommandThatChangesTh
     const std::string button = kit("Button/Button.swift");
     const std::string edited = "struct Button {}\n// mine\n";
     f.write(button, edited);
-    auto crashing = f.environment();
+    std::map<std::string, std::string> crashing = {{"CORVEL_CACHE_DIR", (f.temp / "cache").string()},
+                                                   {"HOME", f.temp.path().string()}};
     crashing["LD_PRELOAD"] = CORVEL_CRASH_PRELOAD;
     crashing["ASAN_OPTIONS"] = "verify_asan_link_order=0:detect_leaks=0";
     fs::create_directories(f.temp / "scratch");
@@ -278,8 +282,9 @@ TEST(BinaryFault, AFullDiskAtAnyPointLeavesNothingBehind) {
         int failed = 0;
         for (int n = 1; n <= 30; ++n) {
             f.reset();
-            const test::ProcessResult run = f.run(
-                arguments, {.calls = "write", .path = staging, .at = n, .error = ENOSPC, .onward = true});
+            const test::ProcessResult run =
+                f.run(arguments,
+                      {.calls = "write", .path = staging, .at = n, .errorNumber = ENOSPC, .onward = true});
             const std::string where = arguments[0] + " " + std::to_string(n) + ": " + run.standardError;
             EXPECT_EQ(run.signal, 0) << where;
             if (run.exitCode == 0) {
@@ -309,7 +314,7 @@ TEST(BinaryFault, ARollBackThatCannotUseItsJournalKeepsTheLeftover) {
         Fault fault;
         std::string standardError;
     } cases[] = {
-        {{.calls = "write", .error = ENOSPC},
+        {{.calls = "write", .errorNumber = ENOSPC},
          refused + "its journal could not be written (No space left on device).\nhint: Free space on the "
                    "disk, then "
                    "run the command again.\n"},
@@ -347,6 +352,68 @@ TEST(BinaryFault, ARollBackThatCannotUseItsJournalKeepsTheLeftover) {
         EXPECT_EQ(next.standardOutput.rfind(kRecovered, 0), 0u) << next.standardOutput;
         EXPECT_EQ(f.read(button), "struct Button {}\n");
     }
+}
+
+// The names in the project folder that are left over temporary files of a write.
+std::vector<std::string> temporaryFiles(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().filename().string().rfind(".corvel.json.tmp-", 0) == 0)
+            names.push_back(entry.path().filename().string());
+    return names;
+}
+
+// After the rename, init flushes the project folder; when that flush (or the
+// open of the folder for it) fails, corvel.json is in place and the error says
+// so. A failure before the rename leaves the old file and says nothing of the kind.
+TEST(BinaryFault, InitSaysWhetherCorvelJsonIsInPlaceWhenAFlushFails) {
+    test::CommandFixture f;
+    const std::string root = fs::canonical(f.project).string();
+    const std::string oldConfig = "{\"registry\" : \"old\"}\n";
+    const std::string hint = "hint: It may not survive a power cut: once the disk is sound, run `corvel "
+                             "init --force` to write it "
+                             "again.\n";
+    struct Case {
+        Fault fault;
+        bool replacing; // an old corvel.json is there and --force is given
+        std::string reason;
+    };
+    const Case cases[] = {
+        {{.calls = "fsync", .path = root}, false, "Input/output error"},
+        {{.calls = "fsync", .path = root}, true, "Input/output error"},
+        {{.calls = "fsync", .path = root, .errorNumber = ENOSPC}, true, "No space left on device"},
+        {{.calls = "open", .path = root}, false, "Input/output error"},
+        {{.calls = "open", .path = root}, true, "Input/output error"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault.calls + (c.replacing ? " --force" : ""));
+        fs::remove(f.project / "corvel.json");
+        std::vector<std::string> arguments = {"init", "--registry", "https://new.test/r"};
+        if (c.replacing) {
+            f.write("corvel.json", oldConfig);
+            arguments.push_back("--force");
+        }
+        const test::ProcessResult run = runWithFault(f, arguments, c.fault);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(run.standardOutput, "");
+        EXPECT_EQ(run.standardError, std::string("error: corvel.json was written ") +
+                                         (c.replacing ? "and replaced the old one, but" : "but") +
+                                         " could not be flushed to disk (" + c.reason + ").\n" + hint);
+        EXPECT_NE(f.read("corvel.json").find("https://new.test/r"), std::string::npos);
+        EXPECT_EQ(temporaryFiles(f.project), std::vector<std::string>{});
+    }
+
+    // Before the rename: the new file's own flush fails; the old one stays whole.
+    f.write("corvel.json", oldConfig);
+    const test::ProcessResult run = runWithFault(f, {"init", "--force", "--registry", "https://new.test/r"},
+                                                 {.calls = "fsync", .path = root + "/.corvel.json.tmp-*"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.standardError.rfind(
+                  "error: Unexpected error: Input/output error (" + root + "/.corvel.json.tmp-", 0),
+              0u)
+        << run.standardError;
+    EXPECT_EQ(f.read("corvel.json"), oldConfig);
+    EXPECT_EQ(temporaryFiles(f.project), std::vector<std::string>{});
 }
 
 } // namespace

@@ -193,5 +193,51 @@ TEST(ResourceBundle, AnApplicationFindsTheBundleBesideItsOwnFolder) {
     EXPECT_EQ(result.standardOutput, "Fermer");
 }
 
+// A bundle folder inside `folder` whose only text is the French "velin.close".
+void writeBundle(const std::filesystem::path& folder, const std::string& frenchClose) {
+    test::writeFile(folder / ResourceBundle::folderName / "fr.lproj" / "VelinKit.json",
+                    "{\"velin.close\": \"" + frenchClose + "\"}");
+}
+
+// An application shipped as one folder: the program with the bundle beside it.
+TEST(ResourceBundle, AnApplicationFindsTheBundleBesideItself) {
+    test::TempDir folder;
+    std::filesystem::copy_file(CORVEL_KIT_TEXT_PROBE, folder / "app");
+    writeBundle(folder.path(), "Fermer ici");
+    const test::ProcessResult result = test::runProcess((folder / "app").string(), {});
+    EXPECT_EQ(result.exitCode, 0) << result.standardError;
+    EXPECT_EQ(result.standardOutput, "Fermer ici");
+}
+
+// The places in their order: <its folder>/../share/corvel-kit, its folder, the
+// configure-time folder (here "configured-prefix" below the working directory).
+TEST(ResourceBundle, ThePlacesAreTriedInTheirOrder) {
+    struct Layout {
+        bool share, beside, configured;
+        const char* expected;
+    };
+    const Layout layouts[] = {
+        {true, true, true, "Fermer (share)"},        {false, true, true, "Fermer (beside)"},
+        {false, false, true, "Fermer (configured)"}, {true, false, true, "Fermer (share)"},
+        {false, true, false, "Fermer (beside)"},     {false, false, false, "velin.close"},
+    };
+    for (const Layout& layout : layouts) {
+        test::TempDir prefix;
+        std::filesystem::create_directories(prefix / "bin");
+        std::filesystem::copy_file(CORVEL_KIT_TEXT_PROBE_CONFIGURED, prefix / "bin" / "app");
+        if (layout.share)
+            writeBundle(prefix / "share" / "corvel-kit", "Fermer (share)");
+        if (layout.beside)
+            writeBundle(prefix / "bin", "Fermer (beside)");
+        if (layout.configured)
+            writeBundle(prefix / "configured-prefix", "Fermer (configured)");
+        const test::ProcessResult result =
+            test::runProcess((prefix / "bin" / "app").string(), {}, prefix.path().string());
+        EXPECT_EQ(result.exitCode, 0) << result.standardError;
+        EXPECT_EQ(result.standardOutput, layout.expected)
+            << layout.share << layout.beside << layout.configured;
+    }
+}
+
 } // namespace
 } // namespace corvel
