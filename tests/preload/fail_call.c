@@ -7,9 +7,11 @@
  *                       (stat, lstat, fstatat, statx and their 64-bit
  *                       names), "open" (open, openat and their 64-bit
  *                       names), "openat2" (the system call made through
- *                       syscall(); its path is taken below its directory's)
- *                       and "fsync" (fsync, fdatasync; the path is the one
- *                       the descriptor was opened with)
+ *                       syscall(); its path is taken below its directory's),
+ *                       "fsync" (fsync, fdatasync; the path is the one the
+ *                       descriptor was opened with), "write" (write; the
+ *                       path as for fsync) and "rename" (rename, renameat,
+ *                       renameat2; the path is the new name, as given)
  *   CORVEL_FAULT_PATH   the path the call must name, exactly; with a final
  *                       "*", any path that begins with the rest
  *   CORVEL_FAULT_AT     which matching call is hit: 1 for the first, 2 for
@@ -158,6 +160,37 @@ int openat64(int directory, const char* path, int flags, ...) { OPEN_LIKE(openat
 
 int fsync(int fd) { SYNC_LIKE(fsync) }
 int fdatasync(int fd) { SYNC_LIKE(fdatasync) }
+
+ssize_t write(int fd, const void* bytes, size_t count) {
+    char path[4096];
+    if (chosen("write") && pathOf(fd, path, sizeof path) && hit("write", path)) {
+        errno = faultErrno();
+        return -1;
+    }
+    return NEXT(write)(fd, bytes, count);
+}
+
+int rename(const char* from, const char* to) {
+    if (hit("rename", to)) {
+        errno = faultErrno();
+        return -1;
+    }
+    return NEXT(rename)(from, to);
+}
+int renameat(int fromDirectory, const char* from, int toDirectory, const char* to) {
+    if (hit("rename", to)) {
+        errno = faultErrno();
+        return -1;
+    }
+    return NEXT(renameat)(fromDirectory, from, toDirectory, to);
+}
+int renameat2(int fromDirectory, const char* from, int toDirectory, const char* to, unsigned int flags) {
+    if (hit("rename", to)) {
+        errno = faultErrno();
+        return -1;
+    }
+    return NEXT(renameat2)(fromDirectory, from, toDirectory, to, flags);
+}
 
 /* openat2 has no wrapper in the C library: the program makes it through syscall(). */
 long syscall(long number, ...) {
