@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
+#include <utility>
 
 #include "base/FileDescriptor.h"
 #include "base/RegularFile.h"
@@ -42,23 +43,6 @@ std::optional<mode_t> reportedUmask() {
     }
 }
 
-// Removes the temporary file unless it was renamed into place.
-class TemporaryFile {
-  public:
-    explicit TemporaryFile(std::string path) : path_(std::move(path)) {}
-    ~TemporaryFile() {
-        if (!path_.empty())
-            ::unlink(path_.c_str());
-    }
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
-    const std::string& path() const { return path_; }
-    void keep() { path_.clear(); }
-
-  private:
-    std::string path_;
-};
-
 } // namespace
 
 std::optional<SyncFailure> syncDirectory(const std::filesystem::path& directory,
@@ -88,8 +72,27 @@ mode_t newFileMode() {
     return 0666 & ~mask;
 }
 
-void write(const std::filesystem::path& path, std::string_view bytes, Flush flush,
-           std::optional<mode_t> given) {
+Aside::Aside(std::filesystem::path path, std::string temporary)
+    : path_(std::move(path)), temporary_(std::move(temporary)) {}
+
+Aside::Aside(Aside&& other) noexcept
+    : path_(std::move(other.path_)), temporary_(std::exchange(other.temporary_, std::string())) {}
+
+Aside::~Aside() {
+    if (!temporary_.empty())
+        ::unlink(temporary_.c_str());
+}
+
+void Aside::moveIn() {
+    if (temporary_.empty())
+        fail("rename", path_, ENOENT);
+    if (::rename(temporary_.c_str(), path_.c_str()) != 0)
+        fail("rename", path_, errno);
+    temporary_.clear();
+}
+
+Aside writeAside(const std::filesystem::path& path, std::string_view bytes, Flush flush,
+                 std::optional<mode_t> given) {
     const std::string name = path.filename().string();
     if (name.empty() || name == "." || name == "..")
         fail("write", path, EISDIR);
@@ -111,22 +114,27 @@ void write(const std::filesystem::path& path, std::string_view bytes, Flush flus
     FileDescriptor fd(::mkostemp(pattern.data(), O_CLOEXEC));
     if (!fd)
         fail("create", path, errno);
-    TemporaryFile temporary(pattern);
+    // From here the temporary file goes with the value, on every way out.
+    Aside aside(path, pattern);
 
     if (::fchmod(fd.get(), mode) != 0)
-        fail("chmod", temporary.path(), errno);
+        fail("chmod", pattern, errno);
     if (const int error = writeAll(fd.get(), bytes))
-        fail("write", temporary.path(), error);
+        fail("write", pattern, error);
     if (flush == Flush::durable && ::fsync(fd.get()) != 0)
-        fail("fsync", temporary.path(), errno);
+        fail("fsync", pattern, errno);
     if (fd.close() != 0)
-        fail("close", temporary.path(), errno);
-    if (::rename(temporary.path().c_str(), path.c_str()) != 0)
-        fail("rename", path, errno);
-    temporary.keep();
+        fail("close", pattern, errno);
+    return aside;
+}
+
+void write(const std::filesystem::path& path, std::string_view bytes, Flush flush,
+           std::optional<mode_t> mode) {
+    writeAside(path, bytes, flush, mode).moveIn();
     if (flush == Flush::cacheOnly)
         return;
     // Some file systems cannot flush a directory; the rename stands either way.
+    const std::filesystem::path directory = path.has_parent_path() ? path.parent_path() : ".";
     if (const auto failure =
             syncDirectory(directory, RegularFile::FinalLink::follow, {EINVAL, ENOTSUP, EROFS}))
         throw NotFlushed(failure->step == SyncFailure::Step::open ? "open" : "fsync", directory,

@@ -38,6 +38,37 @@ class NotFlushed : public std::filesystem::filesystem_error {
 void write(const std::filesystem::path& path, std::string_view bytes, Flush flush = Flush::durable,
            std::optional<mode_t> mode = std::nullopt);
 
+/// The new contents of a file written aside, whole (and flushed, as asked),
+/// waiting to be moved over the file: for callers that replace several files
+/// and want every new copy complete before the first one goes in. The copy
+/// aside is removed when the value goes away unless it was moved in.
+class Aside {
+  public:
+    Aside(Aside&& other) noexcept;
+    Aside& operator=(Aside&&) = delete;
+    Aside(const Aside&) = delete;
+    Aside& operator=(const Aside&) = delete;
+    ~Aside();
+
+    /// Renames the copy over its file. It does not flush the directory: see
+    /// `syncDirectory`. Throws `std::filesystem::filesystem_error`, the file
+    /// then unchanged and the copy still aside.
+    void moveIn();
+
+  private:
+    friend Aside writeAside(const std::filesystem::path&, std::string_view, Flush, std::optional<mode_t>);
+    Aside(std::filesystem::path path, std::string temporary);
+
+    std::filesystem::path path_;
+    std::string temporary_; ///< empty once moved in
+};
+
+/// The first half of `write`: the temporary file beside `path`, written,
+/// given its mode and flushed as `flush` says. `path` is not touched. Throws
+/// `std::filesystem::filesystem_error`, nothing left aside.
+Aside writeAside(const std::filesystem::path& path, std::string_view bytes, Flush flush = Flush::durable,
+                 std::optional<mode_t> mode = std::nullopt);
+
 /// The step of `syncDirectory` that failed, with its errno.
 struct SyncFailure {
     enum class Step { open, flush };

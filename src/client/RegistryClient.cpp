@@ -45,9 +45,10 @@ std::string RegistryClient::identity() const {
 }
 
 RegistryIndex RegistryClient::index() const {
+    auto* cache = dynamic_cast<CachingRegistrySource*>(source.get());
     const std::string bytes = source->fetch(std::string(RegistrySchema::indexFileName), indexLimit);
+    std::string signature;
     if (publicKey) {
-        std::string signature;
         try {
             signature = source->fetch(std::string(RegistrySchema::signatureFileName), signatureLimit);
         } catch (const CLIError& error) {
@@ -55,11 +56,23 @@ RegistryIndex RegistryClient::index() const {
                 throw CLIError(RegistryError::signatureMissing());
             throw;
         }
-        RegistrySignature::verify(bytes, UnicodeText::repair(signature), *publicKey);
     }
-    auto index = RegistryJSON::decode<RegistryIndex>(bytes, "The registry index", indexLimit);
-    RegistryValidator::validate(index);
-    return index;
+    try {
+        if (publicKey)
+            RegistrySignature::verify(bytes, UnicodeText::repair(signature), *publicKey);
+        auto index = RegistryJSON::decode<RegistryIndex>(bytes, "The registry index", indexLimit);
+        RegistryValidator::validate(index);
+        if (cache)
+            cache->keepAcceptedIndex();
+        return index;
+    } catch (const RegistryError& error) {
+        // A cached copy that is refused is no copy; a key that is no key is
+        // the configuration's fault, whatever was fetched.
+        if (cache && error.kind() != RegistryError::Kind::invalidKey)
+            if (auto failure = cache->refusedIndexFailure())
+                throw *failure;
+        throw;
+    }
 }
 
 ComponentManifest RegistryClient::manifest(const std::string& id, const std::optional<std::string>& version,

@@ -3,8 +3,10 @@
 // first: the index against its Ed25519 signature when a public key is set,
 // each manifest against the checksum the index gives for it, each component
 // file against the size and checksum its manifest gives, each theme against
-// the checksum the index gives and then by the theme codec. It writes nothing;
-// its only side effect is dropping a cached copy whose checksum is wrong.
+// the checksum the index gives and then by the theme codec. It writes nothing
+// itself: through the cache, it drops a copy whose checksum is wrong and tells
+// the cache when it accepted the index and its signature, which the cache then
+// keeps.
 
 #include <cstdint>
 #include <memory>
@@ -47,7 +49,9 @@ struct RegistryClient {
 
     /// The index, fetched anew: signature checked over the exact bytes when a
     /// key is set (a missing signature is "signature_missing"), then decoded
-    /// and validated.
+    /// and validated. Through the cache, an accepted index and signature are
+    /// kept, and a cached copy that is refused counts as none: offline the
+    /// index is "offline_cache_miss", online the network failure stands.
     RegistryIndex index() const;
 
     /// The manifest of component `id` at `version` (the entry's latest when

@@ -12,14 +12,17 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <optional>
 #include <thread>
 
 #include "ChildProcess.h"
 #include "CommandFixture.h"
 #include "base/FileDescriptor.h"
+#include "registry/RegistryHash.h"
 #include "registry/RegistrySignature.h"
 #include "support/HttpsTestServer.h"
 
@@ -127,25 +130,35 @@ fs::path publishSigned(const test::CommandFixture& f, const std::string& key) {
 // by the local HTTPS test server, and a CA bundle that trusts the server.
 struct HttpsProject {
     HttpsProject() {
-        test::writeFile(bundle, test::readFile(kSystemBundle) + "\n" + test::readFile(server.caFile()));
-        EXPECT_EQ(
-            f.run({"init", "--registry", server.baseURL(), "--public-key", RegistrySignature::publicKey(key)})
-                .exitCode,
-            0);
+        test::writeFile(bundle, test::readFile(kSystemBundle) + "\n" + test::readFile(server->caFile()));
+        EXPECT_EQ(f.run({"init", "--registry", server->baseURL(), "--public-key",
+                         RegistrySignature::publicKey(key)})
+                      .exitCode,
+                  0);
     }
 
     /// The binary run in the project, in a mount namespace where the
     /// system's CA bundle trusts the server; exit 99 when there is none.
-    test::ProcessResult runTrusting(const std::vector<std::string>& arguments) const {
-        test::ChildProcess child(CORVEL_BINARY, arguments, f.project, environment(f), f.temp.path(),
+    /// `extra` is added to its environment.
+    test::ProcessResult runTrusting(const std::vector<std::string>& arguments,
+                                    const std::map<std::string, std::string>& extra = {}) const {
+        auto variables = environment(f);
+        variables.insert(extra.begin(), extra.end());
+        test::ChildProcess child(CORVEL_BINARY, arguments, f.project, variables, f.temp.path(),
                                  [this] { return trustBundle(bundle); });
         return child.wait();
+    }
+    /// The binary run in the project, trusting nothing more.
+    test::ProcessResult run(const std::vector<std::string>& arguments) const {
+        return test::runBinary(arguments, f.project, environment(f), f.temp.path());
     }
 
     test::CommandFixture f;
     std::string key = RegistrySignature::generatePrivateKey();
-    test::HttpsTestServer server{publishSigned(f, key)};
+    std::optional<test::HttpsTestServer> server{std::in_place, publishSigned(f, key)};
     std::string bundle = (f.temp / "bundle.crt").string();
+    /// This registry's folder in the cache.
+    fs::path cache = f.temp / "cache" / RegistryHash::sha256(server->baseURL()).substr(0, 16);
 };
 
 TEST(BinaryNetwork, InstallsFromAnHttpsRegistryThenOfflineFromTheCache) {
@@ -153,7 +166,7 @@ TEST(BinaryNetwork, InstallsFromAnHttpsRegistryThenOfflineFromTheCache) {
         GTEST_SKIP() << "no system CA bundle";
     const HttpsProject h;
     const test::CommandFixture& f = h.f;
-    const test::HttpsTestServer& server = h.server;
+    const test::HttpsTestServer& server = *h.server;
     fs::copy(f.project, f.temp / "second", fs::copy_options::recursive);
 
     const test::ProcessResult online = h.runTrusting({"add", "velin-button"});
@@ -216,7 +229,7 @@ TEST(BinaryNetwork, DoctorChecksAnHttpsRegistryThenItsCache) {
         GTEST_SKIP() << "no system CA bundle";
     const HttpsProject h;
     const test::CommandFixture& f = h.f;
-    const test::HttpsTestServer& server = h.server;
+    const test::HttpsTestServer& server = *h.server;
     const auto before = test::snapshot(f.project);
     const std::string authenticated =
         "\u2713 authenticity             the index signature matches the configured public key\n";
@@ -242,6 +255,115 @@ TEST(BinaryNetwork, DoctorChecksAnHttpsRegistryThenItsCache) {
                            authenticated, "No blocking problem."));
     EXPECT_TRUE(server.requests().empty());
     EXPECT_EQ(test::snapshot(f.project), before);
+}
+
+// The signed registry over HTTPS, listed once online, which cached its index
+// and signature; release 1.1.0 is ready to publish.
+class CachedIndexOverHttps : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!fs::is_regular_file(kSystemBundle))
+            GTEST_SKIP() << "no system CA bundle";
+        h.emplace();
+        first = h->runTrusting({"list"});
+        if (first.exitCode == 99)
+            GTEST_SKIP() << "no private mount namespace here";
+        ASSERT_EQ(first.exitCode, 0) << first.standardError;
+    }
+
+    void publishSecondRelease() const {
+        h->f.publish(
+            "1.1.0",
+            {test::component("velin-core", {{"Core/Tokens.swift", "let a = 2\n"}}),
+             test::component("velin-button", {{"Button/Button.swift", "struct B { }\n"}}, {"velin-core"})},
+            h->key);
+    }
+
+    std::optional<HttpsProject> h;
+    test::ProcessResult first;
+};
+
+TEST_F(CachedIndexOverHttps, AHalfPublishedReleaseLeavesTheCachedIndexAndSignatureGood) {
+    const test::CommandFixture& f = h->f;
+
+    // The new index is up, its signature still the old one: refused, and not cached.
+    const std::string oldSignature = test::readFile(f.registry / "registry.json.sig");
+    publishSecondRelease();
+    const std::string newIndex = test::readFile(f.registry / "registry.json");
+    test::writeFile(f.registry / "registry.json.sig", oldSignature);
+    const test::ProcessResult refused = h->runTrusting({"list"});
+    EXPECT_EQ(refused.exitCode, 4);
+    EXPECT_EQ(refused.standardError,
+              "error: The signature of the registry index does not match the configured public key.\n");
+
+    // The cached release serves offline, and online while the registry is unreachable.
+    const test::ProcessResult offline = h->run({"list", "--offline"});
+    EXPECT_EQ(offline.exitCode, 0) << offline.standardError;
+    EXPECT_EQ(offline.standardOutput, first.standardOutput);
+    h->server.reset();
+    const test::ProcessResult unreachable = h->run({"list"});
+    EXPECT_EQ(unreachable.exitCode, 0) << unreachable.standardError;
+    EXPECT_EQ(unreachable.standardOutput, first.standardOutput);
+
+    // A mixed pair in the cache (as an older corvel left it) is no cached copy.
+    test::writeFile(h->cache / "registry.json", newIndex);
+    const test::ProcessResult miss = h->run({"list", "--offline"});
+    EXPECT_EQ(miss.exitCode, 5);
+    EXPECT_EQ(miss.standardError, "error: \"registry.json\" is not in the local cache.\n"
+                                  "hint: Run the command once without --offline.\n");
+    const test::ProcessResult down = h->run({"list"});
+    EXPECT_EQ(down.exitCode, 5);
+    EXPECT_EQ(down.standardError.rfind("error: Network error: the registry is unreachable (", 0), 0u)
+        << down.standardError;
+}
+
+TEST_F(CachedIndexOverHttps, AFailureWhileCachingTheIndexNeverLeavesAMixedPair) {
+    const test::CommandFixture& f = h->f;
+    const fs::path& cache = h->cache;
+    const fs::path pristine = f.temp / "cache-before";
+    fs::copy(cache, pristine, fs::copy_options::recursive);
+    publishSecondRelease();
+    const std::string second = h->runTrusting({"list"}).standardOutput;
+    ASSERT_NE(second, first.standardOutput);
+
+    struct Case {
+        std::string call;
+        fs::path path;
+        bool oldPairStays; // or else no pair is left
+    };
+    const std::string signatureAside = (cache / ".registry.json.sig.tmp-").string() + "*";
+    const std::vector<Case> cases{
+        {"write", signatureAside, true},
+        {"fsync", signatureAside, true},
+        {"rename", cache / "registry.json", true},
+        {"rename", cache / "registry.json.sig", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.call + " " + c.path.string());
+        fs::remove_all(cache);
+        fs::copy(pristine, cache, fs::copy_options::recursive);
+        const test::ProcessResult run =
+            h->runTrusting({"list"}, {{"LD_PRELOAD", CORVEL_FAULT_PRELOAD},
+                                      {"ASAN_OPTIONS", "verify_asan_link_order=0:detect_leaks=0"},
+                                      {"CORVEL_FAULT_CALL", c.call},
+                                      {"CORVEL_FAULT_PATH", c.path.string()},
+                                      {"CORVEL_FAULT_ERRNO", std::to_string(ENOSPC)}});
+        EXPECT_EQ(run.exitCode, 0) << "a cache that cannot be written fails nothing: " << run.standardError;
+        EXPECT_EQ(run.standardOutput, second);
+
+        const test::ProcessResult offline = h->run({"list", "--offline"});
+        if (c.oldPairStays) {
+            EXPECT_EQ(offline.exitCode, 0) << offline.standardError;
+            EXPECT_EQ(offline.standardOutput, first.standardOutput);
+        } else {
+            EXPECT_EQ(offline.exitCode, 5) << offline.standardError;
+            EXPECT_FALSE(fs::exists(cache / "registry.json"));
+            EXPECT_FALSE(fs::exists(cache / "registry.json.sig"));
+        }
+        // Nothing is left aside.
+        for (const auto& entry : fs::directory_iterator(cache))
+            EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos) << entry.path();
+    }
 }
 
 } // namespace

@@ -95,6 +95,32 @@ TEST(AtomicFile, FailureLeavesTheTargetAndNoTemporaryFile) {
     EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
 }
 
+TEST(AtomicFile, ACopyAsideTouchesNothingUntilMovedInAndGoesWhenDropped) {
+    TempDir dir;
+    writeFile(dir / "first", "old first");
+    writeFile(dir / "second", "old second");
+    {
+        AtomicFile::Aside first = AtomicFile::writeAside(dir / "first", "new first");
+        AtomicFile::Aside second = AtomicFile::writeAside(dir / "second", "new second");
+        EXPECT_EQ(readFile(dir / "first"), "old first");
+        EXPECT_EQ(namesIn(dir.path()).size(), 4u) << "both copies wait beside their files";
+        first.moveIn();
+        EXPECT_EQ(readFile(dir / "first"), "new first");
+        // `second` is dropped without being moved in.
+    }
+    EXPECT_EQ(readFile(dir / "second"), "old second");
+    EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"first", "second"}));
+
+    // A move that fails leaves the file and, once dropped, no copy.
+    std::filesystem::create_directory(dir / "taken");
+    writeFile(dir / "taken" / "inside", "x");
+    {
+        AtomicFile::Aside blocked = AtomicFile::writeAside(dir / "taken", "bytes");
+        EXPECT_THROW(blocked.moveIn(), std::filesystem::filesystem_error);
+    }
+    EXPECT_EQ(namesIn(dir.path()), (std::vector<std::string>{"first", "second", "taken"}));
+}
+
 TEST(AtomicFile, LongNamesAndEmptyContents) {
     TempDir dir;
     const auto file = dir / std::string(250, 'n');

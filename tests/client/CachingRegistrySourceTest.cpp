@@ -104,10 +104,11 @@ TEST_F(CachingSourceTest, ServesImmutableFilesFromTheCacheButAlwaysAsksForTheInd
     EXPECT_EQ(requestsFor("registry.json"), 2u);
     EXPECT_EQ(requestsFor("registry.json.sig"), 2u);
 
-    // A new publication is seen at once, and replaces the cached index.
+    // A new publication is seen at once; it replaces the cached index once accepted.
     publish("registry.json", "second index");
     publish(kManifest, "changed manifest");
     EXPECT_EQ(source.fetch("registry.json", kLimit), "second index");
+    source.keepAcceptedIndex();
     EXPECT_EQ(readFile(source.directory() / "registry.json"), "second index");
     EXPECT_EQ(source.fetch(kManifest, kLimit), "first manifest");
 }
@@ -123,8 +124,10 @@ TEST_F(CachingSourceTest, AnAddressWithATrailingSlashSharesTheCacheDirectory) {
 TEST_F(CachingSourceTest, OfflineUsesTheCacheAloneHoweverOld) {
     publish(kManifest, "manifest");
     publish("registry.json", "old index");
-    cache().fetch(kManifest, kLimit);
-    cache().fetch("registry.json", kLimit);
+    auto online = cache();
+    online.fetch(kManifest, kLimit);
+    online.fetch("registry.json", kLimit);
+    online.keepAcceptedIndex();
     publish("registry.json", "new index");
     server_->clearLog();
 
@@ -178,6 +181,138 @@ TEST_F(CachingSourceTest, NotFoundOnlineWinsOverACachedSignature) {
     EXPECT_EQ(error.code, "not_found");
     EXPECT_EQ(error.exitCode, ExitCode::notFound);
     EXPECT_EQ(readFile(source.directory() / "registry.json.sig"), "stale signature");
+}
+
+CLIError networkFailure(const std::string& message) {
+    return CLIError("network", message, std::nullopt, std::nullopt, ExitCode::network);
+}
+
+// The index and its signature are one pair in the cache: answers are held
+// until the client accepts them, then replace the pair whole.
+class CachedPairTest : public ::testing::Test {
+  protected:
+    CachedPairTest() : upstream_(std::make_shared<ScriptedSource>()) {}
+
+    CachingRegistrySource source(bool offline = false) const {
+        return CachingRegistrySource(upstream_, cacheRoot_.path(), offline);
+    }
+    fs::path cached(const std::string& path) const { return source().directory() / path; }
+    void cachePair(const std::string& index, const std::optional<std::string>& signature) const {
+        writeFile(cached("registry.json"), index);
+        if (signature)
+            writeFile(cached("registry.json.sig"), *signature);
+    }
+    // The cached index and signature, "-" for one that is not there.
+    std::pair<std::string, std::string> pair() const {
+        const auto read = [&](const std::string& path) {
+            return fs::is_regular_file(fs::symlink_status(cached(path))) ? readFile(cached(path)) : "-";
+        };
+        return {read("registry.json"), read("registry.json.sig")};
+    }
+    // Fetches the index and, when `withSignature`, the signature, as the client does.
+    void fetchIndex(CachingRegistrySource& from, bool withSignature) const {
+        from.fetch("registry.json", kLimit);
+        if (withSignature)
+            from.fetch("registry.json.sig", 1024);
+    }
+    // Nothing but the pair (and what is in the way) is left in the directory.
+    size_t entries() const {
+        return static_cast<size_t>(
+            std::distance(fs::directory_iterator(source().directory()), fs::directory_iterator()));
+    }
+
+    std::shared_ptr<ScriptedSource> upstream_;
+    TempDir cacheRoot_;
+};
+
+TEST_F(CachedPairTest, ThePairReachesTheCacheOnlyWhenAccepted) {
+    cachePair("old index", "old signature");
+    upstream_->files = {{"registry.json", "new index"}, {"registry.json.sig", "new signature"}};
+
+    // Refused by the client: never kept, the old pair stays as it was.
+    auto refused = source();
+    fetchIndex(refused, true);
+    EXPECT_EQ(pair(), std::make_pair(std::string("old index"), std::string("old signature")));
+
+    auto accepted = source();
+    fetchIndex(accepted, true);
+    accepted.keepAcceptedIndex();
+    EXPECT_EQ(pair(), std::make_pair(std::string("new index"), std::string("new signature")));
+    EXPECT_EQ(entries(), 2u) << "no copy is left aside";
+}
+
+TEST_F(CachedPairTest, AnIndexAcceptedWithoutItsSignatureKeepsThePairWhole) {
+    struct Case {
+        std::string name;
+        std::string accepted;
+        std::pair<std::string, std::string> left;
+    };
+    const std::vector<Case> cases{
+        // The same publication: the cached signature still belongs to it.
+        {"same index", "old index", {"old index", "old signature"}},
+        // A new one: the old signature would not match it, so it goes.
+        {"new index", "new index", {"new index", "-"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        cachePair("old index", "old signature");
+        upstream_->files = {{"registry.json", c.accepted}};
+        auto from = source();
+        fetchIndex(from, false);
+        from.keepAcceptedIndex();
+        EXPECT_EQ(pair(), c.left);
+    }
+}
+
+TEST_F(CachedPairTest, WhenTheSecondMoveFailsThePairIsRemoved) {
+    cachePair("old index", "old signature");
+    // A folder in the way of the signature: its move fails after the index's.
+    fs::remove(cached("registry.json.sig"));
+    writeFile(cached("registry.json.sig") / "in the way", "x");
+    upstream_->files = {{"registry.json", "new index"}, {"registry.json.sig", "new signature"}};
+    auto from = source();
+    fetchIndex(from, true);
+    EXPECT_NO_THROW(from.keepAcceptedIndex());
+    EXPECT_FALSE(fs::exists(cached("registry.json")));
+    EXPECT_EQ(entries(), 1u) << "only the folder in the way is left";
+
+    // The next run finds no cached index: offline that is a miss.
+    const auto miss = thrown<CLIError>([&] { source(true).fetch("registry.json", kLimit); });
+    EXPECT_EQ(miss ? miss->code : "", "offline_cache_miss");
+}
+
+TEST_F(CachedPairTest, ARefusedCachedCopyNamesTheFailureItStoodInFor) {
+    const CLIError indexDown = networkFailure("index down");
+    const CLIError signatureDown = networkFailure("signature down");
+    struct Case {
+        std::string name;
+        bool offline;
+        bool indexFails;
+        bool signatureFails;
+        std::optional<CLIError> expected;
+    };
+    const std::vector<Case> cases{
+        {"offline", true, false, false,
+         CLIError("offline_cache_miss", "\"registry.json\" is not in the local cache.",
+                  "Run the command once without --offline.", std::nullopt, ExitCode::network)},
+        {"unreachable", false, true, true, indexDown},
+        {"only the index from the cache", false, true, false, indexDown},
+        {"only the signature from the cache", false, false, true, signatureDown},
+        {"both from the registry", false, false, false, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        cachePair("cached index", "cached signature");
+        upstream_->files = {{"registry.json", "new index"}, {"registry.json.sig", "new signature"}};
+        upstream_->failures.clear();
+        if (c.indexFails)
+            upstream_->failures["registry.json"] = [&] { throw indexDown; };
+        if (c.signatureFails)
+            upstream_->failures["registry.json.sig"] = [&] { throw signatureDown; };
+        auto from = source(c.offline);
+        fetchIndex(from, true);
+        EXPECT_EQ(from.refusedIndexFailure(), c.expected);
+    }
 }
 
 TEST_F(CachingSourceTest, OnlyANetworkFailureIsReplacedByTheCachedIndex) {

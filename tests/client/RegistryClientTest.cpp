@@ -139,6 +139,9 @@ TEST_F(ClientTest, AMissingSignatureOverHttpsIsSignatureMissingButOfflineItIsACa
     EXPECT_EQ(thrown<CLIError>([&] { online.index(); }), CLIError(RegistryError::signatureMissing()));
     EXPECT_EQ(server.requestsFor("/registry.json.sig").size(), 1u);
 
+    // Offline, with the index cached by a run without a key, the signature is what is missing.
+    RegistryClient(std::make_shared<CachingRegistrySource>(upstream, cacheRoot.path(), false), std::nullopt)
+        .index();
     const RegistryClient offline(std::make_shared<CachingRegistrySource>(upstream, cacheRoot.path(), true),
                                  publicKey_);
     const auto miss = thrown<CLIError>([&] { offline.index(); });
@@ -216,6 +219,143 @@ TEST_F(ClientTest, TheSizeIsCheckedWhenTheChecksumMatches) {
     record.bytes += 1;
     EXPECT_EQ(thrown<RegistryError>([&] { local().file(record, manifest); }),
               RegistryError::sizeMismatch(record.path, record.bytes, record.bytes - 1));
+}
+
+// The index and its signature through the cache, from a registry that
+// answers as the test says: two releases, each signed.
+class CachedIndexTest : public ClientTest {
+  protected:
+    CachedIndexTest() : upstream_(std::make_shared<test::ScriptedSource>()) {
+        first_ = registry_.publish(privateKey_);
+        firstSignature_ = readFile(registryDir_ / "registry.json.sig");
+        firstIndex_ = registry_.index();
+        registry_.add(TestRegistry::manifestOf("velin-button", "1.2.0", kFiles), kFiles);
+        second_ = registry_.publish(privateKey_);
+        secondSignature_ = readFile(registryDir_ / "registry.json.sig");
+    }
+
+    RegistryClient client(bool offline, std::optional<std::string> key) const {
+        return RegistryClient(std::make_shared<CachingRegistrySource>(upstream_, cacheRoot_.path(), offline),
+                              std::move(key));
+    }
+    // The registry answers these, or is unreachable for what is not given.
+    void answer(const std::optional<std::string>& index, const std::optional<std::string>& signature) const {
+        upstream_->files.clear();
+        upstream_->failures.clear();
+        for (const auto& [path, bytes] :
+             {std::pair{"registry.json", index}, {"registry.json.sig", signature}}) {
+            if (bytes)
+                upstream_->files[path] = *bytes;
+            else
+                upstream_->failures[path] = [] { throw unreachable(); };
+        }
+    }
+    static CLIError unreachable() {
+        return CLIError("network", "Network error: the registry is unreachable (7).",
+                        "Check the connection, or use --offline to work from the cache.", std::nullopt,
+                        ExitCode::network);
+    }
+    fs::path cached(const std::string& path) const {
+        return CachingRegistrySource(upstream_, cacheRoot_.path(), false).directory() / path;
+    }
+    std::pair<std::string, std::string> cachedPair() const {
+        return {readFile(cached("registry.json")), readFile(cached("registry.json.sig"))};
+    }
+
+    std::shared_ptr<test::ScriptedSource> upstream_;
+    TempDir cacheRoot_;
+    std::string first_, firstSignature_, second_, secondSignature_;
+    RegistryIndex firstIndex_;
+};
+
+TEST_F(CachedIndexTest, AHalfPublishedReleaseIsRefusedAndTheGoodPairStillServes) {
+    answer(first_, firstSignature_);
+    EXPECT_EQ(client(false, publicKey_).index(), firstIndex_);
+    EXPECT_EQ(cachedPair(), std::make_pair(first_, firstSignature_));
+
+    // The new index is up, its signature not yet.
+    answer(second_, firstSignature_);
+    EXPECT_EQ(thrown<RegistryError>([&] { client(false, publicKey_).index(); }),
+              RegistryError::signatureInvalid());
+    EXPECT_EQ(cachedPair(), std::make_pair(first_, firstSignature_));
+
+    // Offline, and online with the registry unreachable, the good pair serves.
+    EXPECT_EQ(client(true, publicKey_).index(), firstIndex_);
+    answer(std::nullopt, std::nullopt);
+    EXPECT_EQ(client(false, publicKey_).index(), firstIndex_);
+
+    // Once the release is whole, it replaces the pair.
+    answer(second_, secondSignature_);
+    EXPECT_EQ(client(false, publicKey_).index(), registry_.index());
+    EXPECT_EQ(cachedPair(), std::make_pair(second_, secondSignature_));
+}
+
+TEST_F(CachedIndexTest, WithoutAKeyAPageThatIsNoIndexLeavesTheCachedIndex) {
+    answer(first_, std::nullopt);
+    EXPECT_EQ(client(false, std::nullopt).index(), firstIndex_);
+
+    // A captive portal answers instead of the registry.
+    answer("<html><body>Sign in to continue</body></html>", std::nullopt);
+    const auto error = reportedError([&] { client(false, std::nullopt).index(); });
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->code, "malformed");
+    EXPECT_EQ(readFile(cached("registry.json")), first_);
+    EXPECT_EQ(client(true, std::nullopt).index(), firstIndex_);
+}
+
+TEST_F(CachedIndexTest, ACachedPairThatIsRefusedIsNoCachedCopy) {
+    const CLIError miss("offline_cache_miss", "\"registry.json\" is not in the local cache.",
+                        "Run the command once without --offline.", std::nullopt, ExitCode::network);
+    struct Case {
+        std::string name;
+        std::pair<std::string, std::string> cache;
+        bool offline;
+        std::optional<std::string> index, signature; // the registry's answers; none: unreachable
+        std::optional<std::string> key;
+        CLIError expected;
+    };
+    const std::string other = RegistrySignature::publicKey(RegistrySignature::generatePrivateKey());
+    const std::vector<Case> cases{
+        {"mixed pair, offline", {second_, firstSignature_}, true, {}, {}, publicKey_, miss},
+        {"mixed pair, unreachable", {second_, firstSignature_}, false, {}, {}, publicKey_, unreachable()},
+        {"new index, the signature unreachable",
+         {first_, firstSignature_},
+         false,
+         second_,
+         {},
+         publicKey_,
+         unreachable()},
+        {"a good pair and another key, offline", {first_, firstSignature_}, true, {}, {}, other, miss},
+        {"not an index, offline without a key", {"<html></html>", firstSignature_}, true, {}, {}, {}, miss},
+        // Answers of the registry keep their own errors.
+        {"mixed answers",
+         {first_, firstSignature_},
+         false,
+         second_,
+         firstSignature_,
+         publicKey_,
+         CLIError(RegistryError::signatureInvalid())},
+        {"a key that is no key, offline",
+         {first_, firstSignature_},
+         true,
+         {},
+         {},
+         "",
+         CLIError(RegistryError::invalidKey("the public key is not a base64 Ed25519 key."))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(cached("registry.json"), c.cache.first);
+        writeFile(cached("registry.json.sig"), c.cache.second);
+        answer(c.index, c.signature);
+        const auto error = reportedError([&] { client(c.offline, c.key).index(); });
+        ASSERT_TRUE(error);
+        EXPECT_EQ(error->code, c.expected.code);
+        EXPECT_EQ(error->message, c.expected.message);
+        EXPECT_EQ(error->hint, c.expected.hint);
+        EXPECT_EQ(error->exitCode, c.expected.exitCode);
+        EXPECT_EQ(cachedPair(), c.cache) << "a refused pair is left as it is";
+    }
 }
 
 // Through the cache: a bad cached copy is dropped and fetched once more online;

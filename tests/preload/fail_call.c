@@ -9,10 +9,11 @@
  *                       names), "openat2" (the system call made through
  *                       syscall(); its path is taken below its directory's),
  *                       "fsync" (fsync, fdatasync; the path is the one the
- *                       descriptor was opened with), "write" (write, on a
- *                       descriptor's path as for fsync) and "readdir"
- *                       (readdir, readdir64: the listing of the directory
- *                       at the path fails part-way)
+ *                       descriptor was opened with), "write" (write; the
+ *                       path as for fsync), "rename" (rename, renameat,
+ *                       renameat2; the path is the new name, as given) and
+ *                       "readdir" (readdir, readdir64: the listing of the
+ *                       directory at the path fails part-way)
  *   CORVEL_FAULT_PATH   the path the call must name, exactly; with a final
  *                       "*", any path that begins with the rest
  *   CORVEL_FAULT_AT     which matching call is hit: 1 for the first, 2 for
@@ -168,8 +169,7 @@ int fdatasync(int fd) { SYNC_LIKE(fdatasync) }
 
 ssize_t write(int fd, const void* bytes, size_t count) {
     char path[4096];
-    if (getenv("CORVEL_FAULT_CALL") != NULL && chosen("write") && pathOf(fd, path, sizeof path) &&
-        hit("write", path)) {
+    if (chosen("write") && pathOf(fd, path, sizeof path) && hit("write", path)) {
         errno = faultErrno();
         return -1;
     }
@@ -178,8 +178,7 @@ ssize_t write(int fd, const void* bytes, size_t count) {
 
 #define READDIR_LIKE(name)                                                                         \
     char path[4096];                                                                               \
-    if (getenv("CORVEL_FAULT_CALL") != NULL && chosen("readdir") && pathOf(dirfd(directory), path, sizeof path) && \
-        hit("readdir", path)) {                                                                    \
+    if (chosen("readdir") && pathOf(dirfd(directory), path, sizeof path) && hit("readdir", path)) { \
         errno = faultErrno();                                                                      \
         return NULL;                                                                               \
     }                                                                                              \
@@ -187,6 +186,28 @@ ssize_t write(int fd, const void* bytes, size_t count) {
 
 struct dirent* readdir(DIR* directory) { READDIR_LIKE(readdir) }
 struct dirent64* readdir64(DIR* directory) { READDIR_LIKE(readdir64) }
+
+int rename(const char* from, const char* to) {
+    if (hit("rename", to)) {
+        errno = faultErrno();
+        return -1;
+    }
+    return NEXT(rename)(from, to);
+}
+int renameat(int fromDirectory, const char* from, int toDirectory, const char* to) {
+    if (hit("rename", to)) {
+        errno = faultErrno();
+        return -1;
+    }
+    return NEXT(renameat)(fromDirectory, from, toDirectory, to);
+}
+int renameat2(int fromDirectory, const char* from, int toDirectory, const char* to, unsigned int flags) {
+    if (hit("rename", to)) {
+        errno = faultErrno();
+        return -1;
+    }
+    return NEXT(renameat2)(fromDirectory, from, toDirectory, to, flags);
+}
 
 /* openat2 has no wrapper in the C library: the program makes it through syscall(). */
 long syscall(long number, ...) {
