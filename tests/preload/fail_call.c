@@ -7,9 +7,10 @@
  *                       (stat, lstat, fstatat, statx and their 64-bit
  *                       names), "open" (open, openat and their 64-bit
  *                       names), "openat2" (the system call made through
- *                       syscall(); its path is taken below its directory's)
- *                       and "fsync" (fsync, fdatasync; the path is the one
- *                       the descriptor was opened with)
+ *                       syscall(); its path is taken below its directory's),
+ *                       "fsync" (fsync, fdatasync; the path is the one the
+ *                       descriptor was opened with) and "readlink"
+ *                       (readlink, readlinkat; the path as given)
  *   CORVEL_FAULT_PATH   the path the call must name, exactly; with a final
  *                       "*", any path that begins with the rest
  *   CORVEL_FAULT_AT     which matching call is hit: 1 for the first, 2 for
@@ -137,7 +138,7 @@ int statx(int directory, const char* path, int flags, unsigned int mask, struct 
 static int pathOf(int fd, char* path, size_t size) {
     char link[64];
     snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-    const ssize_t length = readlink(link, path, size - 1);
+    const ssize_t length = NEXT(readlink)(link, path, size - 1);
     if (length < 0) return 0;
     path[length] = '\0';
     return 1;
@@ -158,6 +159,21 @@ int openat64(int directory, const char* path, int flags, ...) { OPEN_LIKE(openat
 
 int fsync(int fd) { SYNC_LIKE(fsync) }
 int fdatasync(int fd) { SYNC_LIKE(fdatasync) }
+
+ssize_t readlink(const char* path, char* buffer, size_t size) {
+    if (hit("readlink", path)) {
+        errno = faultErrno();
+        return -1;
+    }
+    return NEXT(readlink)(path, buffer, size);
+}
+ssize_t readlinkat(int directory, const char* path, char* buffer, size_t size) {
+    if (hit("readlink", path)) {
+        errno = faultErrno();
+        return -1;
+    }
+    return NEXT(readlinkat)(directory, path, buffer, size);
+}
 
 /* openat2 has no wrapper in the C library: the program makes it through syscall(). */
 long syscall(long number, ...) {
