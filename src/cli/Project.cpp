@@ -3,12 +3,13 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <system_error>
 
+#include "base/FailedLook.h"
 #include "base/OpenBeneath.h"
 #include "base/RegularFile.h"
 #include "cli/CLIError.h"
 #include "cli/StandardPath.h"
+#include "registry/FileKind.h"
 #include "registry/RegistryPath.h"
 
 namespace corvel {
@@ -25,13 +26,21 @@ std::filesystem::path Project::lockURL() const {
 std::filesystem::path Project::url(const std::string& path) const {
     RegistryPath::validate(path);
     std::filesystem::path location = root_;
+    // Once a component is not there, nothing below it is: the rest is not looked at.
+    bool absent = false;
     for (const auto& component : RegistryPath::components(path)) {
         location /= component;
+        if (absent)
+            continue;
         struct stat info {};
-        // An item that cannot be looked at (missing, not permitted, a file in
-        // the way) is no link; only an existing link is refused.
-        if (::lstat(location.c_str(), &info) == 0 && S_ISLNK(info.st_mode))
+        if (::lstat(location.c_str(), &info) != 0) {
+            // Only "not there yet" passes: a component that cannot be looked at may be a link.
+            if (!FailedLook::isAbsence(errno))
+                throw FailedLook::error("look at", location, errno);
+            absent = true;
+        } else if (S_ISLNK(info.st_mode)) {
             throw CLIError(RegistryError::unsafePath(path, "\"" + component + "\" is a symbolic link"));
+        }
     }
     return location;
 }
@@ -66,10 +75,9 @@ std::optional<Project::OpenFile> Project::open(const std::string& path, const Fi
     opened.location = url(path);
     if (::stat(opened.location.c_str(), &opened.status) != 0) {
         // Only "nothing there" is none: a file that cannot be looked at is not a missing one.
-        if (errno == ENOENT || errno == ENOTDIR)
+        if (FailedLook::isAbsence(errno))
             return std::nullopt;
-        throw std::filesystem::filesystem_error("read", opened.location,
-                                                std::error_code(errno, std::generic_category()));
+        throw FailedLook::error("read", opened.location, errno);
     }
     if (S_ISDIR(opened.status.st_mode))
         throw directoryInTheWay(path);
@@ -78,8 +86,7 @@ std::optional<Project::OpenFile> Project::open(const std::string& path, const Fi
 }
 
 void Project::refuseDirectory(const std::string& path) const {
-    struct stat info {};
-    if (::stat(url(path).c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+    if (FileKind::isDirectory(url(path)))
         throw directoryInTheWay(path);
 }
 

@@ -33,7 +33,9 @@ class Project {
     /// The location of a project-relative path under the root. Throws the
     /// path's `RegistryError` when it breaks a safe-path rule, and a `CLIError`
     /// (exit 7) when a component below the root, the last one included, is a
-    /// symbolic link. Components that do not exist yet are fine.
+    /// symbolic link. Components that do not exist yet are fine; one that
+    /// cannot be looked at for any other reason throws a
+    /// `std::filesystem::filesystem_error` naming it.
     std::filesystem::path url(const std::string& path) const;
 
     /// The bytes of the file at a project-relative path, or none when nothing
@@ -66,14 +68,18 @@ class Project {
     /// Errors of `url`, and the `CLIError` of `directoryInTheWay` when a
     /// directory stands at the path: a command checks so before it plans to
     /// write there, since the transaction would move the directory away whole.
+    /// A path that cannot be looked at throws a `std::filesystem::filesystem_error`:
+    /// only nothing there, or something that is no directory, passes.
     void refuseDirectory(const std::string& path) const;
 
     /// "unsafe_path" (exit 7): `Unsafe path "<path>": a directory is in the way.`
     static CLIError directoryInTheWay(const std::string& path);
 
-    /// corvel.json read and checked. Throws "not_initialized" (exit 6) when it
-    /// cannot be read, the reading errors of the document, and the first rule
-    /// the configuration breaks.
+    /// corvel.json read and checked. Throws "not_initialized" (exit 6) when
+    /// nothing is there; when something is there that cannot be read,
+    /// "unsafe_path" (exit 7) for a directory and "unreadable" (exit 1), with
+    /// the system's message, for anything else; then the reading errors of the
+    /// document, and the first rule the configuration breaks.
     ProjectConfig loadConfig() const;
 
     /// Writes the canonical JSON form of a document whole and atomically; the

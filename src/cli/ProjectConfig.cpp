@@ -1,8 +1,10 @@
 #include "cli/ProjectConfig.h"
 
 #include "base/AtomicFile.h"
+#include "base/RegularFile.h"
 #include "cli/CLIError.h"
 #include "cli/Project.h"
+#include "registry/FileKind.h"
 #include "registry/RegistryJSON.h"
 #include "registry/RegistryPath.h"
 #include "registry/StoredFile.h"
@@ -58,18 +60,41 @@ JSONValue ProjectConfig::toJSON() const {
     return JSONValue(std::move(members));
 }
 
+namespace {
+
+/// corvel.json is there but cannot be read, with the error `code`: a directory
+/// in the way, or anything else that the system would not let be read.
+CLIError unreadableConfig(const std::filesystem::path& file, std::error_code code) {
+    if (code == RegularFile::notRegularFile()) {
+        try {
+            if (FileKind::isDirectory(file))
+                return Project::directoryInTheWay(ProjectConfig::fileName);
+        } catch (const std::filesystem::filesystem_error& look) {
+            code = look.code();
+        }
+    }
+    return CLIError("unreadable",
+                    std::string(ProjectConfig::fileName) + " exists but could not be read (" +
+                        code.message() + "). Nothing was changed.",
+                    std::nullopt, std::nullopt, ExitCode::failure);
+}
+
+} // namespace
+
 ProjectConfig Project::loadConfig() const {
-    std::string bytes;
+    std::optional<std::string> bytes;
     try {
-        bytes = StoredFile::readDocument(configURL(), ProjectConfig::fileName, ProjectConfig::maximumBytes);
-    } catch (const RegistryError&) {
-        throw; // too large, reported as it is
-    } catch (const std::exception&) {
+        // A larger file is reported as it is, with its whole size.
+        bytes = StoredFile::readDocumentIfPresent(configURL(), ProjectConfig::fileName,
+                                                  ProjectConfig::maximumBytes);
+    } catch (const std::filesystem::filesystem_error& error) {
+        throw unreadableConfig(configURL(), error.code());
+    }
+    if (!bytes)
         throw CLIError("not_initialized", "No corvel.json in " + root().string() + ".",
                        "Run `corvel init` in the project directory.", std::nullopt, ExitCode::notFound);
-    }
     ProjectConfig config =
-        RegistryJSON::decode<ProjectConfig>(bytes, ProjectConfig::fileName, ProjectConfig::maximumBytes);
+        RegistryJSON::decode<ProjectConfig>(*bytes, ProjectConfig::fileName, ProjectConfig::maximumBytes);
     config.validate();
     return config;
 }

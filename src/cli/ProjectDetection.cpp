@@ -1,8 +1,9 @@
 #include "cli/ProjectDetection.h"
 
 #include <algorithm>
-#include <dirent.h>
 
+#include "base/DirectoryListing.h"
+#include "base/FailedLook.h"
 #include "base/Joined.h"
 #include "base/UnicodeText.h"
 #include "registry/FileKind.h"
@@ -12,20 +13,18 @@
 namespace corvel {
 namespace {
 
-// The names directly in a directory, sorted by scalar value; empty when it
-// cannot be listed.
+// The names directly in a directory, sorted by scalar value; empty when
+// nothing is there. A directory that cannot be listed to its end is an error.
 std::vector<std::string> sortedNames(const std::filesystem::path& directory) {
     std::vector<std::string> names;
-    DIR* dir = ::opendir(directory.c_str());
-    if (dir == nullptr)
-        return names;
-    while (const dirent* entry = ::readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (name == "." || name == "..")
-            continue;
-        names.push_back(UnicodeText::repair(name));
+    try {
+        names = DirectoryListing::names(directory, RegularFile::FinalLink::follow);
+    } catch (const std::filesystem::filesystem_error& error) {
+        if (!FailedLook::isAbsence(error.code()))
+            throw;
     }
-    ::closedir(dir);
+    for (std::string& name : names)
+        name = UnicodeText::repair(name);
     std::sort(names.begin(), names.end()); // UTF-8 byte order is scalar order
     return names;
 }
@@ -48,7 +47,7 @@ ProjectDetection detectPackage(const std::filesystem::path& directory) {
     const std::filesystem::path sources = directory / "Sources";
     std::vector<std::string> targets;
     for (const auto& name : sortedNames(sources))
-        if (name.front() != '.' && FileKind::isDirectory(sources / name) && isSafeName(name))
+        if (name.front() != '.' && isSafeName(name) && FileKind::isDirectory(sources / name))
             targets.push_back(name);
 
     ProjectDetection result;
@@ -83,7 +82,7 @@ ProjectDetection detectXcodeProject(const std::filesystem::path& directory,
     result.kind = ProjectDetection::Kind::xcodeProject;
     const std::string& project = projects.front();
     const std::string folder = project.substr(0, project.size() - std::string(".xcodeproj").size());
-    if (projects.size() == 1 && FileKind::isDirectory(directory / folder) && isSafeName(folder)) {
+    if (projects.size() == 1 && isSafeName(folder) && FileKind::isDirectory(directory / folder)) {
         result.suggestedSourcesPath = folder + "/VelinKit";
         result.notes = {
             "Xcode project \"" + project + "\" with a source folder \"" + folder + "\".",

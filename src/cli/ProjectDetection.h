@@ -18,7 +18,11 @@ struct ProjectDetection {
     std::optional<std::string> suggestedSourcesPath;
     std::vector<std::string> notes;
 
-    /// Looks only at directory listings; never fails.
+    /// Looks only at directory listings and at whether entries are
+    /// directories. A directory that is not there lists as empty; one that
+    /// cannot be listed, or an entry that cannot be looked at, throws a
+    /// `std::filesystem::filesystem_error`: a guess made on part of the
+    /// layout could name the wrong place.
     static ProjectDetection detect(const std::filesystem::path& directory);
 
     static std::string rawValue(Kind kind);

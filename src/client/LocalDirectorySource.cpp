@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include "base/FailedLook.h"
 #include "base/OpenBeneath.h"
 #include "base/RegularFile.h"
 #include "cli/CLIError.h"
@@ -14,10 +15,12 @@
 namespace corvel {
 namespace {
 
-CLIError unreadable(const std::string& path) {
-    return CLIError("unreadable",
-                    "\"" + RegistryError::clip(path) + "\" could not be read from the registry.",
-                    std::nullopt, std::nullopt, ExitCode::failure);
+CLIError unreadable(const std::string& path, const std::error_code& code) {
+    // Built by appending: GCC 12 at -O2 warns falsely (-Wrestrict) on "\"" + std::string&&.
+    std::string message = "\"";
+    message += RegistryError::clip(path);
+    message += "\" could not be read from the registry (" + code.message() + ").";
+    return CLIError("unreadable", std::move(message), std::nullopt, std::nullopt, ExitCode::failure);
 }
 
 bool isInside(const std::string& candidate, const std::string& root) {
@@ -42,8 +45,8 @@ std::string readChecked(const struct stat& info, const std::string& path, int64_
     std::string bytes;
     try {
         bytes = read();
-    } catch (const std::filesystem::filesystem_error&) {
-        throw unreadable(path);
+    } catch (const std::filesystem::filesystem_error& error) {
+        throw unreadable(path, error.code());
     }
     // The file grew after its size was looked at.
     const auto count = static_cast<int64_t>(bytes.size());
@@ -75,7 +78,13 @@ std::string LocalDirectorySource::fetch(const std::string& path, int64_t limit) 
                                [&] { return RegularFile::read(file.get(), info, root_ / path, limit); });
     }
 
-    const auto candidate = resolvedPath(root_ / path);
+    // Only "nothing there" is a missing file: what cannot be looked at is unreadable.
+    std::optional<std::filesystem::path> candidate;
+    try {
+        candidate = resolvedPath(root_ / path);
+    } catch (const std::filesystem::filesystem_error& error) {
+        throw unreadable(path, error.code());
+    }
     // Links that go round in a loop lead nowhere.
     if (!candidate)
         throw FetchFailure::missingFile(path);
@@ -84,8 +93,11 @@ std::string LocalDirectorySource::fetch(const std::string& path, int64_t limit) 
             RegistryError::unsafePath(path, "it leaves the registry directory through a symbolic link"));
 
     struct stat info {};
-    if (::stat(candidate->c_str(), &info) != 0)
-        throw FetchFailure::missingFile(path);
+    if (::stat(candidate->c_str(), &info) != 0) {
+        if (FailedLook::isAbsence(errno))
+            throw FetchFailure::missingFile(path);
+        throw unreadable(path, std::error_code(errno, std::generic_category()));
+    }
     return readChecked(info, path, limit, *candidate,
                        [&] { return RegularFile::read(*candidate, RegularFile::FinalLink::follow, limit); });
 }

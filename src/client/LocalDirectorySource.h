@@ -14,7 +14,8 @@ namespace corvel {
 class LocalDirectorySource : public RegistrySource {
   public:
     /// Stores `root` made absolute, standardised, then with every symbolic
-    /// link of its existing part resolved. The directory need not exist.
+    /// link of its existing part resolved. The directory need not exist; a
+    /// component that cannot be looked at throws the error of `resolvedPath`.
     explicit LocalDirectorySource(const std::filesystem::path& root);
 
     const std::filesystem::path& root() const { return root_; }
@@ -26,7 +27,8 @@ class LocalDirectorySource : public RegistrySource {
     /// only while it stays inside the root. Errors: the path's `RegistryError`;
     /// `CLIError` "unsafe_path" (7) when the file lies outside the root,
     /// "not_found" (6) for nothing or a directory, "too_large" (7) for more
-    /// than `limit` bytes, "unreadable" (1) when it cannot be read.
+    /// than `limit` bytes, "unreadable" (1) with the system's message when it,
+    /// or a component or link on the way, cannot be looked at or read.
     std::string fetch(const std::string& path, int64_t limit) override;
 
   private:

@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "base/FailedLook.h"
 #include "cli/StandardPath.h"
 
 namespace corvel {
@@ -30,19 +31,23 @@ std::string joined(const std::string& base, const std::string& component) {
     return base == "/" ? "/" + component : base + "/" + component;
 }
 
-// The target of the link, or empty when it cannot be read.
-std::string readLink(const std::string& path) {
+// The target of the link; none when the link is gone. Throws
+// `std::filesystem::filesystem_error` when it cannot be read.
+std::optional<std::string> readLink(const std::string& path) {
     std::string target(256, '\0');
     for (;;) {
         const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
-        if (length < 0)
-            return {};
+        if (length < 0) {
+            if (FailedLook::isAbsence(errno))
+                return std::nullopt;
+            throw FailedLook::error("read link", path, errno);
+        }
         if (static_cast<std::size_t>(length) < target.size()) {
             target.resize(static_cast<std::size_t>(length));
             return target;
         }
         if (target.size() >= 65536)
-            return {};
+            throw FailedLook::error("read link", path, ENAMETOOLONG);
         target.resize(target.size() * 2);
     }
 }
@@ -77,22 +82,27 @@ std::optional<std::filesystem::path> resolvedPath(const std::filesystem::path& p
         }
         const std::string next = joined(resolved, component);
         struct stat info {};
-        if (missing || ::lstat(next.c_str(), &info) != 0) {
+        if (!missing && ::lstat(next.c_str(), &info) != 0) {
+            if (!FailedLook::isAbsence(errno))
+                throw FailedLook::error("look at", next, errno);
+            missing = true;
+        }
+        if (missing || !S_ISLNK(info.st_mode)) {
+            resolved = next;
+            continue;
+        }
+        const std::optional<std::string> target = readLink(next);
+        if (!target) { // gone since the look: from here on nothing is there
             missing = true;
             resolved = next;
             continue;
         }
-        if (!S_ISLNK(info.st_mode)) {
-            resolved = next;
-            continue;
-        }
-        const std::string target = readLink(next);
-        if (target.empty() || ++links > kMaximumLinks)
+        if (target->empty() || ++links > kMaximumLinks)
             return std::nullopt;
         // assign(): GCC 12 at -O2 warns falsely (-Wrestrict) on = "/" here.
-        if (target.front() == '/')
+        if (target->front() == '/')
             resolved.assign(1, '/');
-        pushComponents(pending, target);
+        pushComponents(pending, *target);
     }
     return resolved;
 }

@@ -13,6 +13,8 @@ std::filesystem::path absoluteStandardisedPath(const std::filesystem::path& path
 /// symbolic link of its existing part resolved, a dangling one included; the
 /// part from the first missing component on is kept as written. None when
 /// the links go round in a loop (more links than the kernel would follow).
+/// Throws `std::filesystem::filesystem_error` when a component or a link
+/// cannot be looked at for another reason than that nothing is there.
 std::optional<std::filesystem::path> resolvedPath(const std::filesystem::path& path);
 
 } // namespace corvel

@@ -2,11 +2,17 @@
 
 #include <sys/stat.h>
 
+#include "base/FailedLook.h"
+
 namespace corvel::FileKind {
 
 bool isDirectory(const std::filesystem::path& path) {
     struct stat info {};
-    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    if (::stat(path.c_str(), &info) == 0)
+        return S_ISDIR(info.st_mode);
+    if (FailedLook::isAbsence(errno))
+        return false;
+    throw FailedLook::error("look at", path, errno);
 }
 
 } // namespace corvel::FileKind

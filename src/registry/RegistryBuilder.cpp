@@ -37,13 +37,13 @@ std::optional<StoredIndex> readStoredIndex(const std::filesystem::path& file) {
     return StoredIndex{std::move(*bytes), std::move(index)};
 }
 
-/// Whether every file of the item is stored in `versionDirectory` byte for byte.
+/// Whether every file of the item is stored in `versionDirectory` byte for
+/// byte. A stored file that is there but cannot be read fails the build.
 bool storedFilesEqual(const RegistryItemSource& item, const ComponentManifest& manifest,
                       const std::filesystem::path& root) {
     for (const auto& file : item.files) {
-        const auto stored =
-            StoredFile::readIfReadable(root / manifest.registryPath(ManifestFile{file.path, "", 0}),
-                                       static_cast<int64_t>(file.data.size()));
+        const auto stored = StoredFile::read(root / manifest.registryPath(ManifestFile{file.path, "", 0}),
+                                             static_cast<int64_t>(file.data.size()));
         if (!stored || *stored != file.data)
             return false;
     }
@@ -56,8 +56,9 @@ void writeFile(const std::filesystem::path& file, const std::string& bytes) {
 }
 
 /// Whether the signature file reads as text worth keeping: non-empty UTF-8.
+/// One that is there but cannot be read fails the build: it is not removed.
 bool isSignatureText(const std::filesystem::path& file) {
-    const auto text = StoredFile::readIfReadable(file, documentLimit);
+    const auto text = StoredFile::read(file, documentLimit);
     return text && !text->empty() && static_cast<int64_t>(text->size()) <= documentLimit &&
            UnicodeText::isValid(*text);
 }
@@ -162,7 +163,9 @@ RegistryIndexEntry RegistryBuilder::publishTheme(const RegistryThemeSource& them
     RegistryPath::validateIdentifier(theme.id);
     const std::string path = "themes/" + theme.id + "/" + version + "/theme.json";
     const std::filesystem::path file = root / path;
-    const auto stored = StoredFile::readIfReadable(file, static_cast<int64_t>(theme.data.size()));
+    // A theme that is there but cannot be read fails the build: taken for a
+    // missing one, a published version would be replaced.
+    const auto stored = StoredFile::read(file, static_cast<int64_t>(theme.data.size()));
     if (stored && *stored != theme.data && !allowOverwrite)
         throw RegistryError::immutableVersion(theme.id, version);
     writeFile(file, theme.data);

@@ -50,8 +50,11 @@ struct RegistryBuilder {
     /// private key; without it the index is not signed, and an existing
     /// signature is kept only when the new index is byte for byte the stored one.
     /// Throws RegistryError, or std::filesystem::filesystem_error for a file that
-    /// cannot be created, written or removed, and for an existing registry.json
-    /// or version manifest.json that cannot be read (checked before writing them).
+    /// cannot be created, written or removed, and for any file already in the
+    /// registry that is there but cannot be read (registry.json, a version's
+    /// manifest.json and files, a theme, the signature, the previous manifest
+    /// whose history is carried forward): only one that is not there counts as
+    /// absent.
     RegistryBuildReport build(const std::vector<RegistryItemSource>& items,
                               const std::vector<RegistryThemeSource>& themes,
                               const std::optional<std::string>& signingKey) const;
@@ -73,7 +76,9 @@ struct RegistryBuilder {
                              RegistryIndexVersion added, const RegistryIndexEntry* previous) const;
     /// The item's new changelog entry, then the history of the manifest the
     /// previous index names as the item's latest (without entries for the built
-    /// version). Never fails: any trouble gives the new entry alone.
+    /// version). A previous manifest that is not there, or that is no valid
+    /// manifest, gives the new entry alone; one that cannot be read throws
+    /// std::filesystem::filesystem_error.
     std::vector<ManifestChange> mergedChangelog(const RegistryItemSource& item,
                                                 const RegistryIndex* previous) const;
     /// This build's entries, then the previous entries of other identifiers in

@@ -5,7 +5,6 @@
 #include <set>
 #include <utility>
 
-#include "base/RegularFile.h"
 #include "base/UnicodeText.h"
 #include "registry/PrecedenceOrder.h"
 #include "registry/RegistryBuilder.h"
@@ -13,6 +12,7 @@
 #include "registry/RegistryJSON.h"
 #include "registry/RegistryPath.h"
 #include "registry/SemanticVersion.h"
+#include "registry/StoredFile.h"
 #include "registry/TextOrder.h"
 
 namespace corvel {
@@ -58,19 +58,21 @@ std::vector<ManifestChange> RegistryBuilder::mergedChangelog(const RegistryItemS
     const RegistryIndexVersion* latest = published->version(published->latest);
     if (!latest)
         return changelog;
+    // A previous manifest that is gone, or that is no valid manifest, leaves
+    // the new entry alone; one that is there but cannot be read fails the
+    // build, which would otherwise drop the item's history.
     try {
         // The previous index is not validated: its path must not lead out of the registry.
         RegistryPath::validate(latest->path);
         constexpr int64_t limit = RegistryJSON::maximumDocumentBytes;
-        const std::string bytes =
-            RegularFile::read(root / latest->path, RegularFile::FinalLink::follow, limit);
-        const auto manifest = RegistryJSON::decode<ComponentManifest>(bytes, "The previous manifest", limit);
+        const std::optional<std::string> bytes = StoredFile::read(root / latest->path, limit);
+        if (!bytes)
+            return changelog;
+        const auto manifest = RegistryJSON::decode<ComponentManifest>(*bytes, "The previous manifest", limit);
         for (const auto& change : manifest.changelog)
             if (!UnicodeText::canonicallyEqual(change.version, version))
                 changelog.push_back(change);
     } catch (const RegistryError&) {
-        changelog.resize(1);
-    } catch (const std::filesystem::filesystem_error&) {
         changelog.resize(1);
     }
     return changelog;

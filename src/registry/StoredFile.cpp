@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <system_error>
 
+#include "base/FailedLook.h"
 #include "base/RegularFile.h"
 #include "registry/RegistryError.h"
 
@@ -15,8 +16,7 @@ template <class Read> auto unlessAbsent(Read read) -> std::optional<decltype(rea
     try {
         return read();
     } catch (const std::filesystem::filesystem_error& error) {
-        if (error.code() == std::errc::no_such_file_or_directory ||
-            error.code() == std::errc::not_a_directory)
+        if (FailedLook::isAbsence(error.code()))
             return std::nullopt;
         throw;
     }

@@ -17,7 +17,8 @@ namespace corvel::StoredFile {
 /// read (a directory, a file without permission, a FIFO).
 std::optional<std::string> read(const std::filesystem::path& path, int64_t limit);
 
-/// As `read`, but anything that cannot be read gives none.
+/// As `read`, but anything that cannot be read gives none: only for a look
+/// whose outcome is advice and never lets anything go ahead.
 std::optional<std::string> readIfReadable(const std::filesystem::path& path, int64_t limit);
 
 /// The bytes of the document at `path`, which may hold at most `limit` bytes;

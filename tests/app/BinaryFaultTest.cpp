@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -174,6 +175,92 @@ TEST(BinaryFault, RemoveRefusesAFileItCannotLookAt) {
     EXPECT_EQ(run.exitCode, 1) << run.standardOutput;
     EXPECT_NE(run.standardError.find("Input/output error"), std::string::npos) << run.standardError;
     EXPECT_EQ(test::snapshot(f.project), before);
+}
+
+// The one regular file of `directory`'s tree named `name`.
+fs::path found(const fs::path& directory, const std::string& name) {
+    for (const auto& entry : fs::recursive_directory_iterator(directory))
+        if (entry.path().filename() == name && entry.is_regular_file())
+            return entry.path();
+    ADD_FAILURE() << "no " << name << " under " << directory;
+    return directory / name;
+}
+
+// The registry's Card.swift made an absolute link to a copy beside it, which
+// the lookup below the registry does not follow: the file is then found the
+// long way, which resolves the link first (one look at its target), then
+// looks at the target. Returns the link.
+fs::path linkedRegistryFile(const Installed& f) {
+    const fs::path file = found(f.registry, "Card.swift");
+    fs::rename(file, file.string() + ".target");
+    fs::create_symlink(file.string() + ".target", file);
+    return file;
+}
+
+TEST(BinaryFault, ALookThatFailsIsNeverNothingThere) {
+    // Each look fails with EIO. Taken for "nothing there", it would let the
+    // command go ahead and move a directory away as the backup of a file, let
+    // a link on the way pass that look unseen, or report a published file as
+    // missing (exit 6) instead of unreadable.
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        std::function<Fault(const Installed&)> prepare;
+        std::string message;
+    };
+    const std::string io = "Input/output error";
+    const Case cases[] = {
+        {"the look for a directory where the backup goes",
+         {"add", "velin-card", "--overwrite"},
+         [](const Installed& f) {
+             f.write(kit("Card/Card.swift"), "mine\n");
+             f.write(kit("Card/Card.swift.orig/kept.txt"), "kept\n");
+             // The first look is the one for a link on the way; the second, for a directory.
+             return Fault{
+                 .calls = "stat", .path = (f.project / kit("Card/Card.swift.orig")).string(), .at = 2};
+         },
+         io},
+        {"the look for a link on the way",
+         {"add", "velin-card"},
+         [](const Installed& f) {
+             fs::create_directories(f.temp / "outside");
+             fs::create_directory_symlink(f.temp / "outside", f.project / kit("Card"));
+             // The first look at it is the walk's, which alone tells a link on the way.
+             return Fault{.calls = "stat", .path = (f.project / kit("Card")).string(), .at = 1};
+         },
+         io},
+        {"every look at a registry file",
+         {"add", "velin-card"},
+         [](const Installed& f) {
+             return Fault{.calls = "openat2,stat", .path = found(f.registry, "Card.swift").string()};
+         },
+         "could not be read from the registry (" + io + ")"},
+        {"the look at a registry file once its links are resolved",
+         {"add", "velin-card"},
+         [](const Installed& f) {
+             return Fault{.calls = "stat", .path = linkedRegistryFile(f).string() + ".target", .at = 2};
+         },
+         "could not be read from the registry (" + io + ")"},
+        {"the reading of a link in the registry",
+         {"add", "velin-card"},
+         [](const Installed& f) {
+             return Fault{.calls = "readlink", .path = linkedRegistryFile(f).string()};
+         },
+         "could not be read from the registry (" + io + ")"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Installed f;
+        const Fault fault = c.prepare(f);
+        const Snapshot before = test::snapshot(f.project);
+        const test::ProcessResult run = f.run(c.arguments, fault);
+        EXPECT_EQ(run.exitCode, 1) << run.standardOutput << run.standardError;
+        EXPECT_NE(run.standardError.find(c.message), std::string::npos) << run.standardError;
+        EXPECT_EQ(test::snapshot(f.project), before);
+        if (fs::exists(f.temp / "outside")) {
+            EXPECT_TRUE(fs::is_empty(f.temp / "outside"));
+        }
+    }
 }
 
 TEST(BinaryFault, DiffReadsTheFileItHashed) {
@@ -382,8 +469,9 @@ TEST(BinaryFault, InitSaysWhetherCorvelJsonIsInPlaceWhenAFlushFails) {
         {{.calls = "fsync", .path = root}, false, "Input/output error"},
         {{.calls = "fsync", .path = root}, true, "Input/output error"},
         {{.calls = "fsync", .path = root, .errorNumber = ENOSPC}, true, "No space left on device"},
-        {{.calls = "open", .path = root}, false, "Input/output error"},
-        {{.calls = "open", .path = root}, true, "Input/output error"},
+        // The first open of the folder is its listing, the project being detected.
+        {{.calls = "open", .path = root, .at = 2}, false, "Input/output error"},
+        {{.calls = "open", .path = root, .at = 2}, true, "Input/output error"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fault.calls + (c.replacing ? " --force" : ""));

@@ -290,6 +290,21 @@ TEST(DoctorCommand, WithoutAConfigurationNothingAfterItRuns) {
                  first + std::vector<Row>{{"error", "configuration",
                                            "corvel.json cannot be read: it is not valid JSON."}},
                  1, "malformed");
+
+    // There, but not to be read: never "not initialized".
+    fs::remove(f.project / "corvel.json");
+    fs::create_symlink("corvel.json", f.project / "corvel.json");
+    expectReport(f, {"doctor"},
+                 first + std::vector<Row>{{"error", "configuration",
+                                           "corvel.json exists but could not be read (Too many levels of "
+                                           "symbolic links). Nothing was changed."}},
+                 1, "a link to itself");
+    fs::remove(f.project / "corvel.json");
+    fs::create_directory(f.project / "corvel.json");
+    expectReport(f, {"doctor"},
+                 first + std::vector<Row>{{"error", "configuration",
+                                           "Unsafe path \"corvel.json\": a directory is in the way."}},
+                 1, "a directory");
 }
 
 TEST(DoctorCommand, RegistryAndAuthenticity) {

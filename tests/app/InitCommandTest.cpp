@@ -150,6 +150,21 @@ TEST(InitCommand, RefusalsWriteNothing) {
          7,
          "error: Unsafe path \"Link\": \"Link\" is a symbolic link.\n"},
         {"empty registry", {"init", "--path", "K", "--registry", ""}, nothing, 7, ""},
+        // A look that fails is no "nothing there": the one target seen need not be the only one.
+        {"a target that cannot be looked at",
+         {"init"},
+         [](const fs::path& d) {
+             test::writeFile(d / "Package.swift", "// swift-tools-version:5.9\n");
+             fs::create_directories(d / "Sources/App");
+             fs::create_symlink("Other", d / "Sources/Other");
+         },
+         1,
+         "error: Unexpected error: Too many levels of symbolic links ({dir}/Sources/Other)\n"},
+        {"a registry directory that cannot be looked at",
+         {"init", "--path", "K", "--registry", "loop"},
+         [](const fs::path& d) { fs::create_symlink("loop", d / "loop"); },
+         1,
+         "error: Unexpected error: Too many levels of symbolic links ({dir}/loop)\n"},
     };
     for (const auto& c : cases) {
         TempDir dir;
@@ -160,7 +175,10 @@ TEST(InitCommand, RefusalsWriteNothing) {
         const CLIOutcome outcome = CLI::run(c.arguments, dir.path(), {});
         EXPECT_EQ(outcome.exitCode, c.exitCode) << c.name << ": " << outcome.standardError;
         if (!c.standardError.empty()) {
-            EXPECT_EQ(outcome.standardError, c.standardError) << c.name;
+            std::string expected = c.standardError;
+            if (const auto at = expected.find("{dir}"); at != std::string::npos)
+                expected.replace(at, 5, dir.path().string());
+            EXPECT_EQ(outcome.standardError, expected) << c.name;
         }
         EXPECT_EQ(outcome.standardOutput, "") << c.name;
         std::vector<std::string> after;

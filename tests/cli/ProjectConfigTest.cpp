@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "cli/CLIError.h"
 #include "cli/Project.h"
 #include "support/TestSupport.h"
@@ -25,14 +27,48 @@ std::string document(const std::string& registry, const std::string& sources = "
            sources + "\", \"themesPath\": \"" + themes + "\"}";
 }
 
-TEST(ProjectConfig, MissingOrUnreadableFileIsNotInitialized) {
+TEST(ProjectConfig, OnlyAMissingFileIsNotInitialized) {
+    const auto unreadable = [](const std::string& reason) {
+        return CLIError("unreadable",
+                        "corvel.json exists but could not be read (" + reason + "). Nothing was changed.",
+                        std::nullopt, std::nullopt, ExitCode::failure);
+    };
+    const struct {
+        const char* name;
+        std::function<void(const std::filesystem::path&)> prepare;
+        std::optional<CLIError> error; // none: not_initialized
+    } cases[] = {
+        {"nothing there", [](const std::filesystem::path&) {}, std::nullopt},
+        {"a dangling link",
+         [](const std::filesystem::path& root) {
+             std::filesystem::create_symlink("gone", root / "corvel.json");
+         },
+         std::nullopt},
+        {"a directory",
+         [](const std::filesystem::path& root) { std::filesystem::create_directory(root / "corvel.json"); },
+         Project::directoryInTheWay("corvel.json")},
+        {"a link to itself",
+         [](const std::filesystem::path& root) {
+             std::filesystem::create_symlink("corvel.json", root / "corvel.json");
+         },
+         unreadable("Too many levels of symbolic links")},
+        {"a FIFO", [](const std::filesystem::path& root) { test::makeFifo(root / "corvel.json"); },
+         unreadable("not a regular file")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        c.prepare(dir.path());
+        const Project project(dir.path() / "app" / "..");
+        EXPECT_EQ(loadError(project),
+                  c.error.value_or(CLIError(
+                      "not_initialized", "No corvel.json in " + dir.path().string() + ".",
+                      "Run `corvel init` in the project directory.", std::nullopt, ExitCode::notFound)));
+    }
+    // A root that is a file: nothing can be below it.
     TempDir dir;
-    const Project project(dir.path() / "app" / "..");
-    const CLIError expected("not_initialized", "No corvel.json in " + dir.path().string() + ".",
-                            "Run `corvel init` in the project directory.", std::nullopt, ExitCode::notFound);
-    EXPECT_EQ(loadError(project), expected);
-    std::filesystem::create_directory(dir / "corvel.json");
-    EXPECT_EQ(loadError(project), expected);
+    test::writeFile(dir / "file", "x");
+    EXPECT_EQ(loadError(Project(dir / "file")).code, "not_initialized");
 }
 
 TEST(ProjectConfig, ALargerFileIsTooLargeWithItsWholeSize) {

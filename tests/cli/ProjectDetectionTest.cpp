@@ -85,6 +85,16 @@ TEST(ProjectDetection, ClassifiesLayouts) {
          std::nullopt,
          {"Several targets were found: Zeta, alpha.", kChooseTarget}},
         {"no Sources", {"f:Package.swift"}, Kind::swiftPackage, std::nullopt, {kNoTarget, kChooseTarget}},
+        {"Sources is a file",
+         {"f:Package.swift", "f:Sources"},
+         Kind::swiftPackage,
+         std::nullopt,
+         {kNoTarget, kChooseTarget}},
+        {"a dangling link is no target",
+         {"f:Package.swift", "d:Sources/App", "l:Sources/Gone>../nowhere"},
+         Kind::swiftPackage,
+         "Sources/App/VelinKit",
+         {kOneTarget1, kOneTarget2}},
         {"only unusable names",
          {"f:Package.swift", "d:Sources/.hidden", "d:Sources/ lead", "f:Sources/File"},
          Kind::swiftPackage,
@@ -136,6 +146,37 @@ TEST(ProjectDetection, MissingDirectoryCountsAsEmpty) {
     const ProjectDetection detection = ProjectDetection::detect(dir / "missing");
     EXPECT_EQ(detection.kind, Kind::unknown);
     EXPECT_EQ(detection.notes, (std::vector<std::string>{kUnknown1, kUnknown2}));
+}
+
+TEST(ProjectDetection, AnEntryThatCannotBeLookedAtIsAnError) {
+    // Links to themselves, which cannot be looked at: taken for nothing, each
+    // would leave one target, or none, where there may be more.
+    const struct {
+        const char* name;
+        std::vector<std::string> entries;
+        std::string failing; // the path whose look fails, below the directory
+    } failing[] = {
+        {"the directory itself", {"l:loop>loop"}, "loop"},
+        {"Sources", {"f:Package.swift", "l:Sources>Sources"}, "Sources"},
+        {"an entry beside the one target",
+         {"f:Package.swift", "d:Sources/App", "l:Sources/Other>Other"},
+         "Sources/Other"},
+        {"the project's folder", {"d:App.xcodeproj", "l:App>App"}, "App"},
+    };
+    for (const auto& c : failing) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        build(dir.path(), c.entries);
+        const fs::path directory = c.failing == "loop" ? dir / "loop" : dir.path();
+        try {
+            const ProjectDetection detection = ProjectDetection::detect(directory);
+            ADD_FAILURE() << "detected " << ProjectDetection::rawValue(detection.kind) << " "
+                          << detection.suggestedSourcesPath.value_or("without a suggestion");
+        } catch (const fs::filesystem_error& error) {
+            EXPECT_EQ(error.code(), std::errc::too_many_symbolic_link_levels);
+            EXPECT_EQ(error.path1(), dir / c.failing);
+        }
+    }
 }
 
 TEST(ProjectDetection, JsonLeavesOutAnAbsentSuggestion) {

@@ -95,6 +95,38 @@ TEST(Project, UrlWalksPastMissingItemsAndRefusesEveryLink) {
     EXPECT_EQ(throughLink.url("Kit/x.swift"), dir / "Alias/Kit/x.swift");
 }
 
+TEST(Project, OnlyNothingThereLetsALookPass) {
+    TempDir dir;
+    writeFile(dir / "Sources/file.swift", "x");
+    fs::create_directories(dir / "Sources/Dir.orig");
+    fs::create_symlink("loop", dir / "loop");
+    const Project project(dir.path());
+    for (const std::string path : {"Sources/file.swift", "Sources/New.orig", "Sources/file.swift/x.orig"}) {
+        SCOPED_TRACE(path);
+        EXPECT_NO_THROW(project.refuseDirectory(path));
+    }
+    EXPECT_EQ(thrown<CLIError>([&] { project.refuseDirectory("Sources/Dir.orig"); }),
+              Project::directoryInTheWay("Sources/Dir.orig"));
+
+    // Below a root that cannot be looked at (a link to itself) no component
+    // can be: none may pass for "not a link" or "not a directory".
+    const Project looping(dir / "loop");
+    for (const std::string path : {"a.swift", "Sources/a.swift.orig"}) {
+        SCOPED_TRACE(path);
+        const std::string first = path.substr(0, path.find('/'));
+        for (const auto& look : std::vector<std::function<void()>>{[&] { looping.url(path); },
+                                                                   [&] { looping.refuseDirectory(path); }}) {
+            try {
+                look();
+                ADD_FAILURE() << "passed";
+            } catch (const fs::filesystem_error& error) {
+                EXPECT_EQ(error.code(), std::errc::too_many_symbolic_link_levels);
+                EXPECT_EQ(error.path1(), dir / "loop" / first);
+            }
+        }
+    }
+}
+
 TEST(Project, UrlPassesTheRuleErrorOnUnchanged) {
     const Project project("/nonexistent/project");
     for (const std::string path : {"", "/etc/passwd", "a/../b", "~/x", "a//b"}) {

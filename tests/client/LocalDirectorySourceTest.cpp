@@ -27,9 +27,9 @@ CLIError notFound(const std::string& shown) {
                     ExitCode::notFound);
 }
 
-CLIError unreadable(const std::string& shown) {
-    return CLIError("unreadable", "\"" + shown + "\" could not be read from the registry.", std::nullopt,
-                    std::nullopt, ExitCode::failure);
+CLIError unreadable(const std::string& shown, const std::string& reason) {
+    return CLIError("unreadable", "\"" + shown + "\" could not be read from the registry (" + reason + ").",
+                    std::nullopt, std::nullopt, ExitCode::failure);
 }
 
 // The CLIError a fetch throws; fails the test when it returns or throws anything else.
@@ -154,11 +154,12 @@ TEST_P(LocalDirectorySourceTest, UnsafePathsGiveTheRuleError) {
 
 TEST_P(LocalDirectorySourceTest, WhatCannotBeReadIsUnreadable) {
     test::makeFifo(root / "pipe");
-    ASSERT_TRUE(test::returnsWithin(std::chrono::seconds(5), root / "pipe",
-                                    [&] { EXPECT_EQ(failureOf(source, "pipe"), unreadable("pipe")); }));
+    ASSERT_TRUE(test::returnsWithin(std::chrono::seconds(5), root / "pipe", [&] {
+        EXPECT_EQ(failureOf(source, "pipe"), unreadable("pipe", "not a regular file"));
+    }));
     if (::geteuid() != 0) {
         fs::permissions(root / "registry.json", fs::perms::none);
-        EXPECT_EQ(failureOf(source, "registry.json"), unreadable("registry.json"));
+        EXPECT_EQ(failureOf(source, "registry.json"), unreadable("registry.json", "Permission denied"));
     }
 }
 

@@ -11,9 +11,10 @@
  *                       "fsync" (fsync, fdatasync; the path is the one the
  *                       descriptor was opened with), "write" (write; the
  *                       path as for fsync), "rename" (rename, renameat,
- *                       renameat2; the path is the new name, as given) and
+ *                       renameat2; the path is the new name, as given),
  *                       "readdir" (readdir, readdir64: the listing of the
- *                       directory at the path fails part-way)
+ *                       directory at the path fails part-way) and "readlink"
+ *                       (readlink, readlinkat; the path as given)
  *   CORVEL_FAULT_PATH   the path the call must name, exactly; with a final
  *                       "*", any path that begins with the rest
  *   CORVEL_FAULT_AT     which matching call is hit: 1 for the first, 2 for
@@ -145,7 +146,7 @@ int statx(int directory, const char* path, int flags, unsigned int mask, struct 
 static int pathOf(int fd, char* path, size_t size) {
     char link[64];
     snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-    const ssize_t length = readlink(link, path, size - 1);
+    const ssize_t length = NEXT(readlink)(link, path, size - 1);
     if (length < 0) return 0;
     path[length] = '\0';
     return 1;
@@ -207,6 +208,21 @@ int renameat2(int fromDirectory, const char* from, int toDirectory, const char* 
         return -1;
     }
     return NEXT(renameat2)(fromDirectory, from, toDirectory, to, flags);
+}
+
+ssize_t readlink(const char* path, char* buffer, size_t size) {
+    if (hit("readlink", path)) {
+        errno = faultErrno();
+        return -1;
+    }
+    return NEXT(readlink)(path, buffer, size);
+}
+ssize_t readlinkat(int directory, const char* path, char* buffer, size_t size) {
+    if (hit("readlink", path)) {
+        errno = faultErrno();
+        return -1;
+    }
+    return NEXT(readlinkat)(directory, path, buffer, size);
 }
 
 /* openat2 has no wrapper in the C library: the program makes it through syscall(). */

@@ -1,5 +1,6 @@
 #include "registry/RegistryBuilder.h"
 
+#include "base/RegularFile.h"
 #include "registry/BuilderFixture.h"
 #include "registry/RegistryHash.h"
 #include "registry/RegistrySignature.h"
@@ -308,6 +309,48 @@ TEST_F(RegistryBuilderTest, UnreadableExistingDocumentsFailBeforeTheyAreReplaced
         EXPECT_THROW(builder(root).build(next, {}, {}), fs::filesystem_error);
         EXPECT_FALSE(fs::exists(root / "components/aaa"));
         fs::permissions(root / "registry.json", fs::perms::owner_read | fs::perms::owner_write);
+    }
+}
+
+TEST_F(RegistryBuilderTest, PublishedFilesThatCannotBeReadAreNeverTakenForMissing) {
+    // Each published file in turn replaced by a FIFO, which is there but
+    // cannot be read, for a build that reads it. Taken for missing, the
+    // theme would be replaced although its version is immutable, the
+    // signature removed, the version refused as changed, and the history of
+    // the item dropped from its next version.
+    const std::string key = RegistrySignature::generatePrivateKey();
+    const struct {
+        const char* name;
+        std::string file;
+        std::string version;
+        std::string themeData = "{\"id\":\"t\"}";
+    } cases[] = {
+        {"a published theme", "themes/ocean/1.0.0/theme.json", "1.0.0", "{\"id\":\"other\"}"},
+        {"the signature", "registry.json.sig", "1.0.0"},
+        {"a file of the published version", "components/alpha/1.0.0/files/Sources/alpha/View.swift", "1.0.0"},
+        {"the manifest whose history the next version carries", "components/alpha/1.0.0/manifest.json",
+         "1.1.0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(root);
+        builder(root).build({item("alpha")}, {theme("ocean")}, key);
+        ASSERT_TRUE(fs::is_regular_file(root / c.file));
+        fs::remove(root / c.file);
+        test::makeFifo(root / c.file);
+        const auto before = snapshot(root);
+
+        try {
+            builder(root, c.version).build({item("alpha")}, {theme("ocean", c.themeData)}, {});
+            ADD_FAILURE() << "built";
+        } catch (const fs::filesystem_error& error) {
+            EXPECT_EQ(error.code(), RegularFile::notRegularFile());
+            EXPECT_EQ(error.path1(), root / c.file);
+        } catch (const RegistryError& error) {
+            ADD_FAILURE() << error.description();
+        }
+        EXPECT_TRUE(fs::is_fifo(root / c.file));
+        EXPECT_EQ(snapshot(root), before);
     }
 }
 
