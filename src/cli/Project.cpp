@@ -94,4 +94,19 @@ CLIError Project::directoryInTheWay(const std::string& path) {
     return CLIError(RegistryError::unsafePath(path, "a directory is in the way"));
 }
 
+CLIError Project::unreadableFile(const std::filesystem::path& file, std::error_code code) {
+    const std::string name = file.filename().string();
+    if (code == RegularFile::notRegularFile()) {
+        try {
+            if (FileKind::isDirectory(file))
+                return directoryInTheWay(name);
+        } catch (const std::filesystem::filesystem_error& look) {
+            code = look.code();
+        }
+    }
+    return CLIError("unreadable",
+                    name + " exists but could not be read (" + code.message() + "). Nothing was changed.",
+                    std::nullopt, std::nullopt, ExitCode::failure);
+}
+
 } // namespace corvel

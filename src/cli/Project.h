@@ -75,6 +75,11 @@ class Project {
     /// "unsafe_path" (exit 7): `Unsafe path "<path>": a directory is in the way.`
     static CLIError directoryInTheWay(const std::string& path);
 
+    /// A project file at the root (corvel.json, corvel.lock.json) that is there
+    /// but could not be read with the error `code`: `directoryInTheWay` for a
+    /// directory, else "unreadable" (exit 1) with the system's message.
+    static CLIError unreadableFile(const std::filesystem::path& file, std::error_code code);
+
     /// corvel.json read and checked. Throws "not_initialized" (exit 6) when
     /// nothing is there; when something is there that cannot be read,
     /// "unsafe_path" (exit 7) for a directory and "unreadable" (exit 1), with

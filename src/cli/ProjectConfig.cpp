@@ -60,27 +60,6 @@ JSONValue ProjectConfig::toJSON() const {
     return JSONValue(std::move(members));
 }
 
-namespace {
-
-/// corvel.json is there but cannot be read, with the error `code`: a directory
-/// in the way, or anything else that the system would not let be read.
-CLIError unreadableConfig(const std::filesystem::path& file, std::error_code code) {
-    if (code == RegularFile::notRegularFile()) {
-        try {
-            if (FileKind::isDirectory(file))
-                return Project::directoryInTheWay(ProjectConfig::fileName);
-        } catch (const std::filesystem::filesystem_error& look) {
-            code = look.code();
-        }
-    }
-    return CLIError("unreadable",
-                    std::string(ProjectConfig::fileName) + " exists but could not be read (" +
-                        code.message() + "). Nothing was changed.",
-                    std::nullopt, std::nullopt, ExitCode::failure);
-}
-
-} // namespace
-
 ProjectConfig Project::loadConfig() const {
     std::optional<std::string> bytes;
     try {
@@ -88,7 +67,7 @@ ProjectConfig Project::loadConfig() const {
         bytes = StoredFile::readDocumentIfPresent(configURL(), ProjectConfig::fileName,
                                                   ProjectConfig::maximumBytes);
     } catch (const std::filesystem::filesystem_error& error) {
-        throw unreadableConfig(configURL(), error.code());
+        throw unreadableFile(configURL(), error.code());
     }
     if (!bytes)
         throw CLIError("not_initialized", "No corvel.json in " + root().string() + ".",

@@ -52,10 +52,10 @@ struct LockedTheme {
 /// What to make of a lock file that exists but cannot be read (permission, I/O error, not a
 /// regular file, a directory). A missing file always reads as the empty lock.
 enum class UnreadableLock {
-    /// Read it as the empty lock: for commands that only look at the lock.
+    /// Read it as the empty lock: for commands that only mark what is installed.
     empty,
-    /// Throw the read error, or "unsafe_path" for a directory: for commands that would write a
-    /// new lock over it.
+    /// Throw "unreadable" (exit 1), or "unsafe_path" for a directory: for commands that would
+    /// write a new lock over it or report on what it records.
     refuse,
 };
 

@@ -18,12 +18,9 @@ ProjectLock ProjectLock::load(const std::filesystem::path& file, const std::stri
     try {
         // A larger file is reported with its whole size, as if it had been read whole.
         bytes = StoredFile::readDocumentIfPresent(file, fileName, maximumBytes);
-    } catch (const std::filesystem::filesystem_error&) {
-        if (unreadable == UnreadableLock::refuse) {
-            if (FileKind::isDirectory(file))
-                throw Project::directoryInTheWay(std::string(fileName));
-            throw;
-        }
+    } catch (const std::filesystem::filesystem_error& error) {
+        if (unreadable == UnreadableLock::refuse)
+            throw Project::unreadableFile(file, error.code());
     }
     if (!bytes)
         return ProjectLock(registry, {}, {});

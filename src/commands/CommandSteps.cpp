@@ -53,14 +53,7 @@ ProjectLock toleratedLock(const CommandContext& context, const std::string& regi
 }
 
 ProjectLock readLock(const CommandContext& context, const std::string& registry) {
-    try {
-        return context.project.loadLock(registry, UnreadableLock::refuse);
-    } catch (const std::filesystem::filesystem_error& error) {
-        throw CLIError("unreadable",
-                       "corvel.lock.json exists but could not be read (" + error.code().message() +
-                           "). Nothing was changed.",
-                       std::nullopt, std::nullopt, ExitCode::failure);
-    }
+    return context.project.loadLock(registry, UnreadableLock::refuse);
 }
 
 FileTransaction transaction(const CommandContext& context) {

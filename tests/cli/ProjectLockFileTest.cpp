@@ -137,9 +137,10 @@ TEST(ProjectLockFile, AnUnreadableFileIsRefusedOnlyWhenAsked) {
 
         const Loaded strict = load(Project(dir / root), UnreadableLock::refuse);
         ASSERT_TRUE(strict.error);
-        EXPECT_EQ(strict.error->code, "unexpected");
+        EXPECT_EQ(strict.error->code, "unreadable");
         EXPECT_EQ(strict.error->exitCode, ExitCode::failure);
-        EXPECT_NE(strict.error->message.find("corvel.lock.json"), std::string::npos) << strict.error->message;
+        EXPECT_EQ(strict.error->message.rfind("corvel.lock.json exists but could not be read (", 0), 0u)
+            << strict.error->message;
     }
 }
 
