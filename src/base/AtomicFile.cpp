@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <utility>
 
+#include "base/FailedLook.h"
 #include "base/FileDescriptor.h"
 #include "base/RegularFile.h"
 
@@ -98,14 +99,18 @@ Aside writeAside(const std::filesystem::path& path, std::string_view bytes, Flus
         fail("write", path, EISDIR);
     const std::filesystem::path directory = path.has_parent_path() ? path.parent_path() : ".";
 
+    // The file replaced keeps its mode: a look at it that fails stops the
+    // write, rather than give its contents the mode of a new file.
     mode_t mode = 0;
     struct stat existing {};
     if (given)
         mode = *given;
-    else if (::lstat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode))
-        mode = existing.st_mode & 0777;
-    else
+    else if (::lstat(path.c_str(), &existing) == 0)
+        mode = S_ISREG(existing.st_mode) ? existing.st_mode & 0777 : newFileMode();
+    else if (FailedLook::isAbsence(errno))
         mode = newFileMode();
+    else
+        fail("look at", path, errno);
 
     // A short name keeps the temporary name within the file system's limit.
     std::string temporaryName(".");

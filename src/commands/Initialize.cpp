@@ -13,16 +13,10 @@
 #include "cli/ProjectDetection.h"
 #include "commands/CommandSteps.h"
 #include "commands/Commands.h"
+#include "registry/FileKind.h"
 
 namespace corvel::Commands {
 namespace {
-
-// Anything at the path counts, a dangling symbolic link included.
-bool somethingExists(const std::filesystem::path& path) {
-    std::error_code error;
-    const auto status = std::filesystem::symlink_status(path, error);
-    return !error && status.type() != std::filesystem::file_type::not_found;
-}
 
 std::string report(const ProjectConfig& config, const ProjectDetection& detection) {
     std::string text = "Wrote corvel.json\n";
@@ -57,7 +51,9 @@ CommandOutput initialize(const CommandContext& context) {
     const ParsedArguments& arguments = context.arguments;
     const Project& project = context.project;
 
-    const bool replacing = somethingExists(project.configURL());
+    // Anything there counts, a dangling symbolic link included; a look that
+    // fails stops init rather than let it write over what it could not see.
+    const bool replacing = FileKind::isPresent(project.configURL());
     if (replacing && !arguments.flag("force"))
         throw CLIError("already_initialized", "corvel.json already exists.", "Use --force to replace it.",
                        std::nullopt, ExitCode::conflict);

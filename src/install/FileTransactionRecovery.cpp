@@ -12,6 +12,7 @@
 
 #include "base/AtomicFile.h"
 #include "base/DirectoryListing.h"
+#include "base/FailedLook.h"
 #include "base/RegularFile.h"
 #include "cli/CLIError.h"
 #include "cli/RegistryText.h"
@@ -44,8 +45,8 @@ std::optional<FileTransaction::Journal> readJournal(const fs::path& file, std::s
         bytes = RegularFile::read(file, RegularFile::FinalLink::refuse, maximumJournalBytes);
     } catch (const fs::filesystem_error& error) {
         const std::error_code code = error.code();
-        if (code == std::errc::no_such_file_or_directory ||
-            code == std::errc::too_many_symbolic_link_levels || code == RegularFile::notRegularFile())
+        if (FailedLook::isAbsence(code) || code == std::errc::too_many_symbolic_link_levels ||
+            code == RegularFile::notRegularFile())
             return std::nullopt;
         throw Stop{std::string(what) + " could not be read (" + code.message() + ")", code};
     }

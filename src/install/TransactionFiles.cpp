@@ -13,6 +13,7 @@
 #include <system_error>
 
 #include "base/AtomicFile.h"
+#include "base/FailedLook.h"
 #include "base/FileDescriptor.h"
 
 namespace corvel::TransactionFiles {
@@ -33,7 +34,7 @@ namespace {
 EntryKind entryKind(const fs::path& path) {
     struct stat status {};
     if (::lstat(path.c_str(), &status) != 0) {
-        if (errno == ENOENT || errno == ENOTDIR)
+        if (FailedLook::isAbsence(errno))
             return EntryKind::none;
         fail("cannot look at", path, errno);
     }

@@ -15,4 +15,13 @@ bool isDirectory(const std::filesystem::path& path) {
     throw FailedLook::error("look at", path, errno);
 }
 
+bool isPresent(const std::filesystem::path& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) == 0)
+        return true;
+    if (FailedLook::isAbsence(errno))
+        return false;
+    throw FailedLook::error("look at", path, errno);
+}
+
 } // namespace corvel::FileKind

@@ -1,5 +1,5 @@
 #pragma once
-// What kind of entry a path names, following symbolic links.
+// What kind of entry a path names.
 
 #include <filesystem>
 
@@ -10,5 +10,9 @@ namespace corvel::FileKind {
 /// Throws `std::filesystem::filesystem_error` when the path cannot be looked
 /// at for any other reason: that says nothing about what is there.
 bool isDirectory(const std::filesystem::path& path);
+
+/// Whether anything is at `path` itself, a symbolic link (dangling or not)
+/// included; false only when nothing is there. Throws as `isDirectory` does.
+bool isPresent(const std::filesystem::path& path);
 
 } // namespace corvel::FileKind

@@ -504,5 +504,38 @@ TEST(BinaryFault, InitSaysWhetherCorvelJsonIsInPlaceWhenAFlushFails) {
     EXPECT_EQ(temporaryFiles(f.project), std::vector<std::string>{});
 }
 
+// A look at corvel.json that fails is never "nothing there": init without
+// --force refuses, and a replacing init keeps the old file's mode or stops.
+TEST(BinaryFault, InitNeverWritesOverACorvelJsonItCouldNotLookAt) {
+    test::CommandFixture f;
+    const std::string config = (f.project / "corvel.json").string();
+    const std::string oldConfig = "{\"registry\" : \"old\"}\n";
+    const auto prepare = [&] {
+        f.write("corvel.json", oldConfig);
+        fs::permissions(config, fs::perms::owner_read | fs::perms::owner_write);
+    };
+    const auto mode = [&] { return fs::status(config).permissions() & fs::perms::all; };
+
+    prepare();
+    const test::ProcessResult refused = runWithFault(f, {"init", "--registry", "https://new.test/r"},
+                                                     {.calls = "stat", .path = config, .at = 1});
+    EXPECT_EQ(refused.exitCode, 1) << refused.standardOutput;
+    EXPECT_NE(refused.standardError.find("Input/output error"), std::string::npos) << refused.standardError;
+    EXPECT_EQ(f.read("corvel.json"), oldConfig);
+
+    int replaced = 0;
+    for (int n = 1; n <= 6; ++n) {
+        prepare();
+        const test::ProcessResult run =
+            runWithFault(f, {"init", "--force", "--registry", "https://new.test/r"},
+                         {.calls = "stat", .path = config, .at = n});
+        const bool written = f.read("corvel.json") != oldConfig;
+        EXPECT_EQ(written, run.exitCode == 0) << n << ": " << run.standardError;
+        EXPECT_EQ(mode(), fs::perms::owner_read | fs::perms::owner_write) << n;
+        replaced += written;
+    }
+    EXPECT_GT(replaced, 0);
+}
+
 } // namespace
 } // namespace corvel
