@@ -87,8 +87,7 @@ struct Fixture {
         verifyProject = installed(verifyDirectory, ids);
         sums = verifyDirectory / "sums.txt";
         std::string list;
-        const ProjectLock lock =
-            ProjectLock::load(verifyProject / "corvel.lock.json", "", UnreadableLock::refuse);
+        const ProjectLock lock = ProjectLock::load(verifyProject / "corvel.lock.json", "");
         for (const LockedItem& item : lock.items)
             for (const ManifestFile& file : item.files)
                 list += file.sha256 + "  " + (verifyProject / file.path).string() + "\n";

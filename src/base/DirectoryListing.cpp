@@ -8,12 +8,10 @@
 #include <memory>
 #include <system_error>
 
+#include "base/FailedLook.h"
+
 namespace corvel::DirectoryListing {
 namespace {
-
-[[noreturn]] void fail(const char* what, const std::filesystem::path& path, int error) {
-    throw std::filesystem::filesystem_error(what, path, std::error_code(error, std::generic_category()));
-}
 
 struct CloseDirectory {
     void operator()(DIR* directory) const noexcept { ::closedir(directory); }
@@ -27,12 +25,12 @@ std::vector<std::string> names(const std::filesystem::path& directory, RegularFi
         flags |= O_NOFOLLOW;
     const int fd = ::open(directory.c_str(), flags);
     if (fd < 0)
-        fail("cannot open directory", directory, errno);
+        throw FailedLook::error("open", directory, errno);
     const std::unique_ptr<DIR, CloseDirectory> stream(::fdopendir(fd));
     if (!stream) {
         const int error = errno;
         ::close(fd);
-        fail("cannot open directory", directory, error);
+        throw FailedLook::error("open", directory, error);
     }
     std::vector<std::string> found;
     for (;;) {
@@ -41,7 +39,7 @@ std::vector<std::string> names(const std::filesystem::path& directory, RegularFi
         const dirent* entry = ::readdir(stream.get());
         if (entry == nullptr) {
             if (errno != 0)
-                fail("cannot list directory", directory, errno);
+                throw FailedLook::error("list", directory, errno);
             return found;
         }
         if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)

@@ -91,12 +91,9 @@ class Project {
     /// path is not checked.
     void save(const JSONValue& value, const std::filesystem::path& file) const;
 
-    /// The validated lock at `lockURL`, or the empty lock for `registry` when there is no lock
-    /// file. A directory there, or a lock file that exists but cannot be read, is the empty lock
-    /// too, unless `unreadable` says to refuse it: commands that write a new lock pass
-    /// `UnreadableLock::refuse` so that they never replace what they could not read.
-    ProjectLock loadLock(const std::string& registry,
-                         UnreadableLock unreadable = UnreadableLock::empty) const;
+    /// `ProjectLock::load` of the lock at `lockURL`: the empty lock for `registry` only when
+    /// nothing is there.
+    ProjectLock loadLock(const std::string& registry) const;
 
   private:
     std::filesystem::path root_;

@@ -49,16 +49,6 @@ struct LockedTheme {
     friend bool operator==(const LockedTheme&, const LockedTheme&) = default;
 };
 
-/// What to make of a lock file that exists but cannot be read (permission, I/O error, not a
-/// regular file, a directory). A missing file always reads as the empty lock.
-enum class UnreadableLock {
-    /// Read it as the empty lock: for commands that only mark what is installed.
-    empty,
-    /// Throw "unreadable" (exit 1), or "unsafe_path" for a directory: for commands that would
-    /// write a new lock over it or report on what it records.
-    refuse,
-};
-
 struct ProjectLock {
     static constexpr std::string_view fileName = "corvel.lock.json";
     static constexpr int64_t maximumBytes = 1048576;
@@ -75,11 +65,11 @@ struct ProjectLock {
     ProjectLock(std::string registry, std::vector<LockedItem> items, std::vector<LockedTheme> themes);
 
     /// Reads, decodes and validates the lock file at `file`. Nothing there gives the empty lock
-    /// for `registry`; a directory there or any read failure follows `unreadable` (when refused:
-    /// a std::filesystem::filesystem_error, or the `CLIError` of `Project::directoryInTheWay` for
-    /// a directory). Decoding and validation errors are thrown.
-    static ProjectLock load(const std::filesystem::path& file, const std::string& registry,
-                            UnreadableLock unreadable);
+    /// for `registry`. A lock that is there but cannot be read is refused with the `CLIError` of
+    /// `Project::unreadableFile` ("unsafe_path" for a directory, else "unreadable"): a command
+    /// never writes a new lock over what it could not read, nor reports on a project as if
+    /// nothing were installed. Decoding and validation errors are thrown.
+    static ProjectLock load(const std::filesystem::path& file, const std::string& registry);
 
     /// Read with RegistryJSON::decode<ProjectLock>, written with RegistryJSON::encode.
     static ProjectLock decode(const JSONDecoder& json);

@@ -95,7 +95,7 @@ CommandOutput add(const CommandContext& context, bool update) {
     const CommandSteps::Recovery recovery = CommandSteps::lockAndRecover(context);
     const ProjectConfig config = project.loadConfig();
     const RegistryClient client = context.client(config.registry, config.publicKey);
-    const ProjectLock current = CommandSteps::readLock(context, client.identity());
+    const ProjectLock current = context.project.loadLock(client.identity());
 
     const std::vector<std::string> chosen = roots(arguments, update, current);
     if (chosen.empty())

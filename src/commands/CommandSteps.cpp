@@ -45,15 +45,11 @@ RegistryClient toleratedClient(const CommandContext& context) {
 
 ProjectLock toleratedLock(const CommandContext& context, const std::string& registry) {
     try {
-        return readLock(context, registry);
+        return context.project.loadLock(registry);
     } catch (const CLIError&) {
     } catch (const RegistryError&) {
     }
     return ProjectLock(registry, {}, {});
-}
-
-ProjectLock readLock(const CommandContext& context, const std::string& registry) {
-    return context.project.loadLock(registry, UnreadableLock::refuse);
 }
 
 FileTransaction transaction(const CommandContext& context) {

@@ -1,9 +1,9 @@
 #pragma once
 // The steps and text conventions the commands share: taking the project and
 // rolling back interrupted transactions, the configuration and the lock as the
-// looking commands tolerate them, reading the lock, the transaction of a
-// command, the line about rolled-back transactions, fixed-width columns,
-// plural endings and the usage errors a command raises itself.
+// looking commands tolerate them, the transaction of a command, the line about
+// rolled-back transactions, fixed-width columns, plural endings and the usage
+// errors a command raises itself.
 
 #include <cstdint>
 #include <string>
@@ -47,17 +47,10 @@ Recovery lockAndRecover(const CommandContext& context);
 /// own errors are thrown.
 RegistryClient toleratedClient(const CommandContext& context);
 
-/// The lock of a command that only shows what is installed: `readLock` for
-/// `registry`, except that a lock that cannot be read, decoded or validated is
-/// the empty lock instead of an error.
+/// The lock of a command that only shows what is installed: the project's
+/// `loadLock` for `registry`, except that a lock that cannot be read, decoded
+/// or validated is the empty lock instead of an error.
 ProjectLock toleratedLock(const CommandContext& context, const std::string& registry);
-
-/// corvel.lock.json read, decoded and validated; nothing there is the empty
-/// lock of `registry`. A lock that is there but cannot be read is refused:
-/// "unsafe_path" (exit 7) for a directory and "unreadable" (exit 1) for a
-/// file, so that a command never writes a new lock over what it could not
-/// read, nor reports on a project as if nothing were installed.
-ProjectLock readLock(const CommandContext& context, const std::string& registry);
 
 /// The transaction of a command that changes the project: over the context's
 /// project, with its cancellation and its injected failure count.

@@ -69,7 +69,7 @@ CommandOutput diff(const CommandContext& context) {
     const Project& project = context.project;
     const ProjectConfig config = project.loadConfig();
     const RegistryClient client = context.client(config.registry, config.publicKey);
-    const ProjectLock lock = CommandSteps::readLock(context, client.identity());
+    const ProjectLock lock = context.project.loadLock(client.identity());
 
     RegistryCopies registry(client, config);
     std::string text;

@@ -71,7 +71,7 @@ Check resources(const Project& project) {
 /// "installed files" and, for a package with the kit's foundation installed, "resources".
 Checks installedFiles(const CommandContext& context, const ProjectConfig& config,
                       ProjectDetection::Kind kind) {
-    const ProjectLock lock = CommandSteps::readLock(context, config.registry);
+    const ProjectLock lock = context.project.loadLock(config.registry);
     const std::vector<InstalledFiles::Recorded> recorded = InstalledFiles::componentFiles(lock);
     int64_t modified = 0;
     int64_t missing = 0;

@@ -107,7 +107,7 @@ CommandOutput export_(const CommandContext& context) {
     const ProjectConfig config = project.loadConfig();
     // Held to the end of the transaction, so that no other command changes the themes meanwhile.
     const CommandSteps::Recovery recovery = CommandSteps::lockAndRecover(context);
-    const ProjectLock lock = CommandSteps::readLock(context, config.registry);
+    const ProjectLock lock = context.project.loadLock(config.registry);
 
     const std::optional<std::string> format = arguments.option("format");
     if (format != "swift" && format != "json")

@@ -53,7 +53,7 @@ CommandOutput initialize(const CommandContext& context) {
 
     // Anything there counts, a dangling symbolic link included; a look that
     // fails stops init rather than let it write over what it could not see.
-    const bool replacing = FileKind::isPresent(project.configURL());
+    const bool replacing = FileKind::entryKind(project.configURL()) != FileKind::EntryKind::none;
     if (replacing && !arguments.flag("force"))
         throw CLIError("already_initialized", "corvel.json already exists.", "Use --force to replace it.",
                        std::nullopt, ExitCode::conflict);

@@ -111,7 +111,7 @@ CommandOutput remove(const CommandContext& context) {
     // Held to the end of the transaction.
     const CommandSteps::Recovery recovery = CommandSteps::lockAndRecover(context);
     const ProjectConfig config = project.loadConfig();
-    ProjectLock lock = CommandSteps::readLock(context, config.registry);
+    ProjectLock lock = context.project.loadLock(config.registry);
     const bool force = arguments.flag("force");
 
     const std::vector<std::string> removal =

@@ -90,7 +90,7 @@ CommandOutput themeAdd(const CommandContext& context) {
     const CommandSteps::Recovery recovery = CommandSteps::lockAndRecover(context);
     const ProjectConfig config = project.loadConfig();
     const RegistryClient client = context.client(config.registry, config.publicKey);
-    ProjectLock lock = CommandSteps::readLock(context, client.identity());
+    ProjectLock lock = context.project.loadLock(client.identity());
     const RegistryIndex index = client.index();
 
     const std::optional<std::string> version = arguments.option("version");

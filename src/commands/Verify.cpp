@@ -30,7 +30,7 @@ std::string section(const char* heading, const std::vector<std::string>& paths) 
 CommandOutput verify(const CommandContext& context) {
     const Project& project = context.project;
     const ProjectConfig config = project.loadConfig();
-    const ProjectLock lock = CommandSteps::readLock(context, config.registry);
+    const ProjectLock lock = context.project.loadLock(config.registry);
 
     std::vector<InstalledFiles::Recorded> recorded = InstalledFiles::componentFiles(lock);
     for (const LockedTheme& theme : lock.themes)

@@ -9,12 +9,13 @@
 #include "base/AtomicFile.h"
 #include "cli/CLIError.h"
 #include "install/TransactionFiles.h"
+#include "registry/FileKind.h"
 #include "registry/RegistryError.h"
 #include "registry/RegistryPath.h"
 
 namespace corvel {
 namespace fs = std::filesystem;
-using TransactionFiles::EntryKind;
+using FileKind::EntryKind;
 
 namespace {
 
@@ -48,7 +49,7 @@ void FileTransaction::apply(const std::vector<FileChange>& changes) {
     RegistryPath::validateSet(paths);
 
     const fs::path stagingRoot = project.root() / stagingDirectoryName;
-    if (TransactionFiles::entryKind(stagingRoot) == EntryKind::symlink) {
+    if (FileKind::entryKind(stagingRoot) == EntryKind::symlink) {
         const std::string name(stagingDirectoryName);
         throw CLIError(RegistryError::unsafePath(name, "\"" + name + "\" is a symbolic link"));
     }
@@ -136,7 +137,7 @@ std::vector<fs::path> FileTransaction::commit(const fs::path& directory,
             throw Abandoned();
 
         const fs::path target = project.url(change.path);
-        const bool exists = TransactionFiles::entryKind(target) != EntryKind::none;
+        const bool exists = FileKind::entryKind(target) != EntryKind::none;
         const std::string index = std::to_string(i);
         if (!entries.empty())
             entries += ',';

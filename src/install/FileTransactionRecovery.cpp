@@ -18,10 +18,11 @@
 #include "cli/RegistryText.h"
 #include "install/FileTransaction.h"
 #include "install/TransactionFiles.h"
+#include "registry/FileKind.h"
 
 namespace corvel {
 namespace fs = std::filesystem;
-using TransactionFiles::EntryKind;
+using FileKind::EntryKind;
 
 namespace {
 
@@ -64,7 +65,7 @@ struct DirectoryInTheWay {};
 
 // Removes what a write step moved into place at `target`. Never removes a directory.
 void removePlaced(const fs::path& target) {
-    const EntryKind there = TransactionFiles::entryKind(target);
+    const EntryKind there = FileKind::entryKind(target);
     if (there == EntryKind::directory)
         throw DirectoryInTheWay();
     if (there != EntryKind::none && ::unlink(target.c_str()) != 0)
@@ -97,11 +98,11 @@ FileTransaction::Journal completed(const FileTransaction::Journal& record,
         const FileTransaction::Journal::Entry& intended = record.entries[k];
         if (k < journaled) {
             result.entries.push_back(journal->entries[k]);
-        } else if (TransactionFiles::entryKind(staging / "backup" / index) != EntryKind::none) {
+        } else if (FileKind::entryKind(staging / "backup" / index) != EntryKind::none) {
             result.entries.push_back({intended.path, intended.action, "backup/" + index});
             begun = k + 1;
         } else if (intended.action == FileChange::Action::write &&
-                   TransactionFiles::entryKind(staging / "new" / index) == EntryKind::none) {
+                   FileKind::entryKind(staging / "new" / index) == EntryKind::none) {
             result.entries.push_back({intended.path, FileChange::Action::write, std::nullopt});
             begun = k + 1;
         } else {
@@ -147,7 +148,7 @@ FileTransaction::rollBack(const fs::path& staging, const Project& project, const
         return failure;
     };
     try {
-        const EntryKind kind = TransactionFiles::entryKind(staging);
+        const EntryKind kind = FileKind::entryKind(staging);
         if (kind == EntryKind::other) {
             // A stray file: no project file was ever touched by it.
             entriesUndone = true;
@@ -157,7 +158,7 @@ FileTransaction::rollBack(const fs::path& staging, const Project& project, const
         if (kind != EntryKind::directory)
             return std::nullopt; // nothing there, a stray file, or a link left alone
         const fs::path backups = staging / "backup";
-        if (TransactionFiles::entryKind(backups) == EntryKind::symlink)
+        if (FileKind::entryKind(backups) == EntryKind::symlink)
             return Unfinished{staging, "its backup folder is a symbolic link"};
 
         auto journal = readJournal(staging / "journal.json", "its journal");
@@ -183,12 +184,12 @@ FileTransaction::rollBack(const fs::path& staging, const Project& project, const
             if (entry.backup && !ownBackup)
                 continue;
             const fs::path backup = backups / index;
-            const bool backupThere = ownBackup && TransactionFiles::entryKind(backup) != EntryKind::none;
+            const bool backupThere = ownBackup && FileKind::entryKind(backup) != EntryKind::none;
             // The step's new content left its staged file only by the move
             // into place: while the staged file is there, whatever stands at
             // the path was never put there by this transaction.
             const bool placed = entry.action == FileChange::Action::write &&
-                                TransactionFiles::entryKind(staging / "new" / index) == EntryKind::none;
+                                FileKind::entryKind(staging / "new" / index) == EntryKind::none;
 
             fs::path target;
             try {
@@ -264,16 +265,15 @@ std::vector<fs::path> FileTransaction::leftovers(const Project& project) {
     try {
         // Only nothing there means nothing to recover. A link or a file there
         // is no staging folder of this program's: a transaction refuses it.
-        if (TransactionFiles::entryKind(stagingRoot) != EntryKind::directory)
+        if (FileKind::entryKind(stagingRoot) != EntryKind::directory)
             return {};
         for (const std::string& name : DirectoryListing::names(stagingRoot, RegularFile::FinalLink::refuse)) {
             const fs::path path = stagingRoot / name;
             struct stat status {};
             if (::lstat(path.c_str(), &status) != 0) {
-                if (errno == ENOENT)
+                if (FailedLook::isAbsence(errno))
                     continue; // gone since the listing
-                throw fs::filesystem_error("cannot look at", path,
-                                           std::error_code(errno, std::generic_category()));
+                throw FailedLook::error("look at", path, errno);
             }
             if (!S_ISLNK(status.st_mode))
                 found.emplace_back(status.st_mtim, path);

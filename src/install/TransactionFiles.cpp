@@ -13,11 +13,13 @@
 #include <system_error>
 
 #include "base/AtomicFile.h"
-#include "base/FailedLook.h"
 #include "base/FileDescriptor.h"
+#include "registry/FileKind.h"
 
 namespace corvel::TransactionFiles {
 namespace fs = std::filesystem;
+using FileKind::EntryKind;
+using FileKind::entryKind;
 
 namespace {
 
@@ -30,20 +32,6 @@ namespace {
 }
 
 } // namespace
-
-EntryKind entryKind(const fs::path& path) {
-    struct stat status {};
-    if (::lstat(path.c_str(), &status) != 0) {
-        if (FailedLook::isAbsence(errno))
-            return EntryKind::none;
-        fail("cannot look at", path, errno);
-    }
-    if (S_ISLNK(status.st_mode))
-        return EntryKind::symlink;
-    if (S_ISDIR(status.st_mode))
-        return EntryKind::directory;
-    return EntryKind::other;
-}
 
 bool makeDirectory(const fs::path& path) {
     if (::mkdir(path.c_str(), 0777) == 0)

@@ -11,13 +11,6 @@
 
 namespace corvel::TransactionFiles {
 
-enum class EntryKind { none, directory, symlink, other };
-
-/// What is at the path itself (lstat); `none` only when nothing is there (or
-/// a component above it is no directory). Any other failure to look is thrown:
-/// a path that cannot be looked at is never taken for a free one.
-EntryKind entryKind(const std::filesystem::path& path);
-
 /// Creates one directory. True when it was created, false when a real
 /// directory is already there; anything else there is an error.
 bool makeDirectory(const std::filesystem::path& path);

@@ -15,13 +15,18 @@ bool isDirectory(const std::filesystem::path& path) {
     throw FailedLook::error("look at", path, errno);
 }
 
-bool isPresent(const std::filesystem::path& path) {
+EntryKind entryKind(const std::filesystem::path& path) {
     struct stat info {};
-    if (::lstat(path.c_str(), &info) == 0)
-        return true;
-    if (FailedLook::isAbsence(errno))
-        return false;
-    throw FailedLook::error("look at", path, errno);
+    if (::lstat(path.c_str(), &info) != 0) {
+        if (FailedLook::isAbsence(errno))
+            return EntryKind::none;
+        throw FailedLook::error("look at", path, errno);
+    }
+    if (S_ISLNK(info.st_mode))
+        return EntryKind::symlink;
+    if (S_ISDIR(info.st_mode))
+        return EntryKind::directory;
+    return EntryKind::other;
 }
 
 } // namespace corvel::FileKind

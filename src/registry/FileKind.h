@@ -11,8 +11,12 @@ namespace corvel::FileKind {
 /// at for any other reason: that says nothing about what is there.
 bool isDirectory(const std::filesystem::path& path);
 
-/// Whether anything is at `path` itself, a symbolic link (dangling or not)
-/// included; false only when nothing is there. Throws as `isDirectory` does.
-bool isPresent(const std::filesystem::path& path);
+enum class EntryKind { none, directory, symlink, other };
+
+/// What is at the path itself (lstat, a symbolic link not followed); `none`
+/// only when nothing is there (or a component above it is no directory).
+/// Throws as `isDirectory` does: a path that cannot be looked at is never
+/// taken for a free one.
+EntryKind entryKind(const std::filesystem::path& path);
 
 } // namespace corvel::FileKind

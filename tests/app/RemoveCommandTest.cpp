@@ -45,9 +45,7 @@ struct Installed : test::CommandFixture {
         EXPECT_EQ(run({"add", "velin-form", "velin-card"}).exitCode, 0);
     }
 
-    ProjectLock lock() const {
-        return ProjectLock::load(project / "corvel.lock.json", "", UnreadableLock::refuse);
-    }
+    ProjectLock lock() const { return ProjectLock::load(project / "corvel.lock.json", ""); }
 
     std::vector<std::string> lockedIds() const {
         std::vector<std::string> ids;

@@ -64,9 +64,9 @@ struct Loaded {
     std::optional<CLIError> error;
 };
 
-Loaded load(const Project& project, UnreadableLock unreadable) {
+Loaded load(const Project& project) {
     try {
-        return {project.loadLock(registryURL, unreadable), std::nullopt};
+        return {project.loadLock(registryURL), std::nullopt};
     } catch (...) {
         return {std::nullopt, CLIError::wrap(std::current_exception())};
     }
@@ -84,12 +84,10 @@ TEST(ProjectLockFile, CanonicalBytesAndRoundTrip) {
 TEST(ProjectLockFile, LoadsTheFileWithItsOwnRegistry) {
     test::TempDir dir;
     test::writeFile(dir / "corvel.lock.json", smallLockBytes);
-    for (auto mode : {UnreadableLock::empty, UnreadableLock::refuse}) {
-        const Loaded loaded = load(Project(dir.path()), mode);
-        ASSERT_TRUE(loaded.lock);
-        EXPECT_EQ(*loaded.lock, smallLock());
-        EXPECT_EQ(loaded.lock->registry, "/srv/registry");
-    }
+    const Loaded loaded = load(Project(dir.path()));
+    ASSERT_TRUE(loaded.lock);
+    EXPECT_EQ(*loaded.lock, smallLock());
+    EXPECT_EQ(loaded.lock->registry, "/srv/registry");
 }
 
 TEST(ProjectLockFile, NothingThereIsTheEmptyLock) {
@@ -107,22 +105,20 @@ TEST(ProjectLockFile, NothingThereIsTheEmptyLock) {
         {"a root that is a file", dir / "file"},
     };
     for (const auto& [name, root] : roots) {
-        for (auto mode : {UnreadableLock::empty, UnreadableLock::refuse}) {
-            SCOPED_TRACE(std::string(name) + (mode == UnreadableLock::refuse ? " (refuse)" : ""));
-            const Loaded loaded = load(Project(root), mode);
-            // A command that would write the lock must not move a directory out of the way.
-            if (root == dir / "dir" && mode == UnreadableLock::refuse) {
-                ASSERT_TRUE(loaded.error);
-                EXPECT_EQ(loaded.error->code, "unsafe_path");
-                continue;
-            }
-            ASSERT_FALSE(loaded.error) << loaded.error->message;
-            EXPECT_EQ(*loaded.lock, emptyLock);
+        SCOPED_TRACE(name);
+        const Loaded loaded = load(Project(root));
+        // A command that would write the lock must not move a directory out of the way.
+        if (root == dir / "dir") {
+            ASSERT_TRUE(loaded.error);
+            EXPECT_EQ(loaded.error->code, "unsafe_path");
+            continue;
         }
+        ASSERT_FALSE(loaded.error) << loaded.error->message;
+        EXPECT_EQ(*loaded.lock, emptyLock);
     }
 }
 
-TEST(ProjectLockFile, AnUnreadableFileIsRefusedOnlyWhenAsked) {
+TEST(ProjectLockFile, AnUnreadableFileIsRefused) {
     test::TempDir dir;
     std::filesystem::create_directory(dir / "fifo");
     test::makeFifo(dir / "fifo" / "corvel.lock.json");
@@ -131,11 +127,7 @@ TEST(ProjectLockFile, AnUnreadableFileIsRefusedOnlyWhenAsked) {
 
     for (const char* root : {"fifo", "loop"}) {
         SCOPED_TRACE(root);
-        const Loaded lenient = load(Project(dir / root), UnreadableLock::empty);
-        ASSERT_TRUE(lenient.lock);
-        EXPECT_EQ(*lenient.lock, emptyLock);
-
-        const Loaded strict = load(Project(dir / root), UnreadableLock::refuse);
+        const Loaded strict = load(Project(dir / root));
         ASSERT_TRUE(strict.error);
         EXPECT_EQ(strict.error->code, "unreadable");
         EXPECT_EQ(strict.error->exitCode, ExitCode::failure);
@@ -177,7 +169,7 @@ TEST(ProjectLockFile, ReadingErrors) {
         SCOPED_TRACE(bytes);
         test::TempDir dir;
         test::writeFile(dir / "corvel.lock.json", bytes);
-        const Loaded loaded = load(Project(dir.path()), UnreadableLock::empty);
+        const Loaded loaded = load(Project(dir.path()));
         ASSERT_TRUE(loaded.error);
         EXPECT_EQ(*loaded.error, expected);
     }
@@ -189,13 +181,13 @@ TEST(ProjectLockFile, SizeLimit) {
     std::string atLimit = smallLockBytes;
     atLimit.resize(static_cast<std::size_t>(ProjectLock::maximumBytes), ' ');
     test::writeFile(dir / "corvel.lock.json", atLimit);
-    const Loaded accepted = load(Project(dir.path()), UnreadableLock::empty);
+    const Loaded accepted = load(Project(dir.path()));
     ASSERT_TRUE(accepted.lock);
     EXPECT_EQ(*accepted.lock, smallLock());
 
     // Over the limit: refused with the whole size, though only one byte past the limit is read.
     test::writeFile(dir / "corvel.lock.json", std::string(3'000'000, ' '));
-    const Loaded refused = load(Project(dir.path()), UnreadableLock::empty);
+    const Loaded refused = load(Project(dir.path()));
     ASSERT_TRUE(refused.error);
     EXPECT_EQ(*refused.error, CLIError(RegistryError::tooLarge("corvel.lock.json", 3'000'000, 1'048'576)));
     EXPECT_EQ(refused.error->message, "corvel.lock.json is 3000000 bytes; the limit is 1048576.");

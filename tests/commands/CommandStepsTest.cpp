@@ -54,14 +54,14 @@ TEST(CommandSteps, LockReadGivesTheEmptyLockOnlyWhenNothingIsThere) {
     const CommandContext context = contextIn(dir.path());
     const ProjectLock empty("file:///r", {}, {});
 
-    EXPECT_EQ(CommandSteps::readLock(context, "file:///r"), empty); // missing
+    EXPECT_EQ(context.project.loadLock("file:///r"), empty); // missing
     // A directory: refused, so that a command that writes the lock never moves the
     // directory and all in it out of the way, and one that reports never reports
     // on nothing; only a command that merely marks what is installed takes it as empty.
     test::writeFile(dir / "corvel.lock.json/notes.txt", "precious\n");
     EXPECT_EQ(CommandSteps::toleratedLock(context, "file:///r"), empty);
     try {
-        CommandSteps::readLock(context, "file:///r");
+        context.project.loadLock("file:///r");
         ADD_FAILURE() << "a directory was taken as the empty lock";
     } catch (const CLIError& error) {
         EXPECT_EQ(error,
@@ -72,7 +72,7 @@ TEST(CommandSteps, LockReadGivesTheEmptyLockOnlyWhenNothingIsThere) {
 
     test::writeFile(dir / "corvel.lock.json", "{\"schemaVersion\": 1, \"registry\": \"x\", \"items\": [");
     try {
-        CommandSteps::readLock(context, "file:///r");
+        context.project.loadLock("file:///r");
         ADD_FAILURE() << "a broken lock was accepted";
     } catch (const RegistryError& error) {
         EXPECT_EQ(error.code(), "malformed");
@@ -83,7 +83,7 @@ TEST(CommandSteps, LockReadGivesTheEmptyLockOnlyWhenNothingIsThere) {
     fs::remove(dir / "corvel.lock.json");
     fs::create_symlink("corvel.lock.json", dir / "corvel.lock.json");
     try {
-        CommandSteps::readLock(context, "file:///r");
+        context.project.loadLock("file:///r");
         ADD_FAILURE() << "an unreadable lock was taken as empty";
     } catch (const CLIError& error) {
         EXPECT_EQ(error,
@@ -92,6 +92,12 @@ TEST(CommandSteps, LockReadGivesTheEmptyLockOnlyWhenNothingIsThere) {
                            "links). Nothing was changed.",
                            std::nullopt, std::nullopt, ExitCode::failure));
     }
+    EXPECT_EQ(CommandSteps::toleratedLock(context, "file:///r"), empty);
+
+    // Not a regular file: the same.
+    fs::remove(dir / "corvel.lock.json");
+    test::makeFifo(dir / "corvel.lock.json");
+    EXPECT_THROW(context.project.loadLock("file:///r"), CLIError);
     EXPECT_EQ(CommandSteps::toleratedLock(context, "file:///r"), empty);
 }
 
