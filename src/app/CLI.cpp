@@ -48,7 +48,7 @@ CLIOutcome run(const std::vector<std::string>& arguments, const std::filesystem:
         std::filesystem::path directory = currentDirectory;
         if (const auto cwd = parsed.option("cwd")) {
             directory = currentDirectory / *cwd;
-            if (!FileKind::isDirectory(directory))
+            if (!FileKind::resolvesToDirectory(directory))
                 throw CLIError::usage("--cwd \"" + RegistryText::clip(*cwd, RegistryText::messageLimit) +
                                           "\" is not a directory.",
                                       kHelpHint);

@@ -16,6 +16,16 @@ inline bool isAbsence(int error) noexcept {
     return error == ENOENT || error == ENOTDIR;
 }
 
+/// Whether a look that follows the whole path, every link on the way and at
+/// the end (stat, an open without O_NOFOLLOW), and failed with the errno
+/// value `error` found nothing there: as `isAbsence`, and also a path that
+/// cannot be resolved at all, for a name too long (ENAMETOOLONG) or a loop of
+/// symbolic links (ELOOP) on the way. Not for a look that stops at a link:
+/// there ELOOP says that a link is there.
+inline bool isAbsenceAlongPath(int error) noexcept {
+    return isAbsence(error) || error == ENAMETOOLONG || error == ELOOP;
+}
+
 /// As `isAbsence`, for the code of a `std::filesystem::filesystem_error`.
 inline bool isAbsence(const std::error_code& code) noexcept {
     return code == std::errc::no_such_file_or_directory || code == std::errc::not_a_directory;

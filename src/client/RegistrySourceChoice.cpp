@@ -42,7 +42,7 @@ std::shared_ptr<RegistrySource> directorySource(const CommandContext& context, c
     // A text holding a NUL byte names no file.
     if (registry.find('\0') == std::string::npos) {
         const std::filesystem::path directory = (context.project.root() / registry).lexically_normal();
-        if (FileKind::isDirectory(directory))
+        if (FileKind::resolvesToDirectory(directory))
             return std::make_shared<LocalDirectorySource>(directory);
     }
     throw CLIError("registry_not_found",

@@ -6,13 +6,28 @@
 
 namespace corvel::FileKind {
 
-bool isDirectory(const std::filesystem::path& path) {
+namespace {
+
+// Whether `path`, its links followed, leads to a directory; false when the
+// look fails with an errno value that `findsNothing` takes for nothing there.
+bool leadsToDirectory(const std::filesystem::path& path, bool (*findsNothing)(int) noexcept) {
     struct stat info {};
     if (::stat(path.c_str(), &info) == 0)
         return S_ISDIR(info.st_mode);
-    if (FailedLook::isAbsence(errno))
+    const int error = errno;
+    if (findsNothing(error))
         return false;
-    throw FailedLook::error("look at", path, errno);
+    throw FailedLook::error("look at", path, error);
+}
+
+} // namespace
+
+bool isDirectory(const std::filesystem::path& path) {
+    return leadsToDirectory(path, FailedLook::isAbsence);
+}
+
+bool resolvesToDirectory(const std::filesystem::path& path) {
+    return leadsToDirectory(path, FailedLook::isAbsenceAlongPath);
 }
 
 EntryKind entryKind(const std::filesystem::path& path) {

@@ -11,6 +11,12 @@ namespace corvel::FileKind {
 /// at for any other reason: that says nothing about what is there.
 bool isDirectory(const std::filesystem::path& path);
 
+/// Whether the path, its links followed, leads to a directory; false also
+/// when it cannot be resolved at all (a name too long, a loop of links on
+/// the way), for such a path names nothing. Throws as `isDirectory` does for
+/// any other failed look.
+bool resolvesToDirectory(const std::filesystem::path& path);
+
 enum class EntryKind { none, directory, symlink, other };
 
 /// What is at the path itself (lstat, a symbolic link not followed); `none`

@@ -4,6 +4,8 @@
 
 #include <filesystem>
 
+#include "CommandFixture.h"
+
 #include "app/Dispatch.h"
 #include "app/Rendering.h"
 #include "cli/ArgumentParser.h"
@@ -80,6 +82,62 @@ TEST(CLI, AnswersHelpVersionAndUsageErrorsWithExactBytes) {
         EXPECT_EQ(outcome.exitCode, c.expected.exitCode);
         EXPECT_EQ(outcome.standardOutput, c.expected.standardOutput);
         EXPECT_EQ(outcome.standardError, c.expected.standardError);
+    }
+}
+
+// A path that cannot be resolved (a name over 255 bytes, a whole path over
+// 4096, a loop of links or a path through one) names no directory: --cwd is
+// refused as a usage error and a local registry is not found, whether it comes
+// from --registry or from corvel.json.
+TEST(CLI, APathThatCannotBeResolvedNamesNoDirectory) {
+    test::CommandFixture f;
+    f.publish("1.0.0", {test::component("velin-core", {{"Core/Tokens.swift", "let a = 1\n"}})});
+    ASSERT_EQ(f.run({"init", "--registry", "../registry"}).exitCode, 0);
+    const std::string configuration = f.read("corvel.json");
+    std::filesystem::create_symlink("loop", f.project / "loop");
+    // Within the limit of an argument (4096 bytes) and of a name, but over
+    // 4096 bytes once joined to the project's path.
+    std::string deep;
+    for (int i = 0; i < 20; ++i)
+        deep += std::string(199, 'd') + "/";
+    deep += std::string(90, 'd');
+
+    const struct {
+        std::string path;
+        bool inConfiguration; // corvel.json holds no registry address over 2048 bytes
+    } cases[] = {
+        {std::string(256, 'n'), true},
+        {std::string(256, 'n') + "/below", true},
+        {deep, false},
+        {"loop", true},
+        {"loop/below", true},
+    };
+    for (const auto& [path, inConfiguration] : cases) {
+        SCOPED_TRACE(path.substr(0, 40) + " (" + std::to_string(path.size()) + " bytes)");
+        const std::string shown = path.substr(0, 120);
+        const std::string notFound = "error: The registry directory \"" + shown + "\" does not exist.\n";
+
+        const CLIOutcome cwd = f.run({"--cwd", path, "list"});
+        EXPECT_EQ(cwd.exitCode, 2);
+        EXPECT_EQ(cwd.standardOutput, "");
+        EXPECT_EQ(cwd.standardError,
+                  "error: --cwd \"" + shown + "\" is not a directory.\nhint: " + kHelpHint + "\n");
+
+        const CLIOutcome option = f.run({"list", "--registry", path});
+        EXPECT_EQ(option.exitCode, 6);
+        EXPECT_EQ(option.standardOutput, "");
+        EXPECT_EQ(option.standardError, notFound);
+
+        if (!inConfiguration)
+            continue;
+        std::string changed = configuration;
+        changed.replace(changed.find("../registry"), std::string("../registry").size(), path);
+        f.write("corvel.json", changed);
+        const CLIOutcome configured = f.run({"add", "velin-core"});
+        f.write("corvel.json", configuration);
+        EXPECT_EQ(configured.exitCode, 6);
+        EXPECT_EQ(configured.standardOutput, "");
+        EXPECT_EQ(configured.standardError, notFound);
     }
 }
 

@@ -160,11 +160,12 @@ TEST(InitCommand, RefusalsWriteNothing) {
          },
          1,
          "error: Unexpected error: Too many levels of symbolic links ({dir}/Sources/Other)\n"},
-        {"a registry directory that cannot be looked at",
+        // A loop of links cannot be resolved: it names no registry directory.
+        {"a registry directory that is a loop of links",
          {"init", "--path", "K", "--registry", "loop"},
          [](const fs::path& d) { fs::create_symlink("loop", d / "loop"); },
-         1,
-         "error: Unexpected error: Too many levels of symbolic links ({dir}/loop)\n"},
+         6,
+         "error: The registry directory \"loop\" does not exist.\n"},
     };
     for (const auto& c : cases) {
         TempDir dir;

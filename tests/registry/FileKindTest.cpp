@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <functional>
 #include <optional>
+#include <string>
 
 #include "support/TestSupport.h"
 
@@ -11,32 +16,52 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(FileKind, OnlyNothingThereIsNoDirectoryAndAFailedLookThrows) {
+// Both looks follow links. isDirectory takes only "no such file" for nothing
+// there and throws on any other failure; resolvesToDirectory also takes a path
+// that cannot be resolved at all (a name too long, a loop of links) for one
+// that names nothing.
+TEST(FileKind, ALookAtADirectoryTellsNothingThereFromAFailure) {
     test::TempDir dir;
     fs::create_directory(dir / "directory");
     test::writeFile(dir / "file", "x");
     fs::create_directory_symlink(dir / "directory", dir / "linked");
     fs::create_symlink(dir / "gone", dir / "dangling");
     fs::create_symlink("loop", dir / "loop");
+    fs::create_symlink("pong", dir / "ping");
+    fs::create_symlink("ping", dir / "pong");
+    fs::create_directory(dir / std::string(255, 'n')); // the longest name there can be
+    // Every name below the limit of 255 bytes, the whole over 4096.
+    std::string deep;
+    for (int i = 0; i < 25; ++i)
+        deep += std::string(200, 'd') + "/";
 
-    // The answer, or none where the look fails with the error `code`.
+    const std::errc loop = std::errc::too_many_symbolic_link_levels;
+    const std::errc tooLong = std::errc::filename_too_long;
+    // isDirectory's answer, or the error it throws; then resolvesToDirectory's answer.
     const struct {
-        const char* path;
+        std::string path;
         std::optional<bool> directory;
-        std::errc code = {};
+        std::errc code;
+        bool resolves;
     } cases[] = {
-        {"directory", true},
-        {"linked", true},
-        {"file", false},
-        {"missing", false},
-        {"dangling", false},
-        {"file/below", false},
-        {"missing/below", false},
-        {"loop", std::nullopt, std::errc::too_many_symbolic_link_levels},
-        {"loop/below", std::nullopt, std::errc::too_many_symbolic_link_levels},
+        {"directory", true, {}, true},
+        {"linked", true, {}, true},
+        {"file", false, {}, false},
+        {"missing", false, {}, false},
+        {"dangling", false, {}, false},
+        {"file/below", false, {}, false},
+        {"missing/below", false, {}, false},
+        {std::string(255, 'n'), true, {}, true},
+        {std::string(256, 'n'), std::nullopt, tooLong, false},
+        {std::string(256, 'n') + "/below", std::nullopt, tooLong, false},
+        {deep, std::nullopt, tooLong, false},
+        {"loop", std::nullopt, loop, false},
+        {"loop/below", std::nullopt, loop, false},
+        {"ping", std::nullopt, loop, false},
+        {"ping/below", std::nullopt, loop, false},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.path);
+        SCOPED_TRACE(c.path.substr(0, 40) + " (" + std::to_string(c.path.size()) + " bytes)");
         try {
             const bool directory = FileKind::isDirectory(dir / c.path);
             EXPECT_EQ(std::optional<bool>(directory), c.directory);
@@ -45,6 +70,57 @@ TEST(FileKind, OnlyNothingThereIsNoDirectoryAndAFailedLookThrows) {
             EXPECT_EQ(error.code(), c.code);
             EXPECT_EQ(error.path1(), dir / c.path);
         }
+        try {
+            EXPECT_EQ(FileKind::resolvesToDirectory(dir / c.path), c.resolves);
+        } catch (const fs::filesystem_error& error) {
+            ADD_FAILURE() << error.what();
+        }
+    }
+}
+
+// The errno value of the filesystem_error that `look` throws, 0 when it
+// returns. Permissions do not stop root: as root the look runs in a child
+// process that has given root up for "nobody"; -1 when it could not.
+int failureWithoutRoot(const std::function<void()>& look) {
+    const auto failure = [&] {
+        try {
+            look();
+            return 0;
+        } catch (const fs::filesystem_error& error) {
+            return error.code().value();
+        } catch (...) {
+            return 254;
+        }
+    };
+    if (::geteuid() != 0)
+        return failure();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(255);
+        ::_exit(failure());
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
+        WEXITSTATUS(status) == 255)
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+TEST(FileKind, ALookThatIsNotAllowedStillThrows) {
+    test::TempDir dir;
+    fs::create_directories(dir / "locked/inner");
+    fs::create_symlink("loop", dir / "locked/loop");
+    // Search permission for everyone down to the locked folder, so that the
+    // look is stopped there and nowhere above.
+    fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    fs::permissions(dir / "locked", fs::perms::none);
+    for (const char* path : {"locked/inner", "locked/loop", "locked/missing"}) {
+        SCOPED_TRACE(path);
+        const int error = failureWithoutRoot([&] { FileKind::resolvesToDirectory(dir / path); });
+        if (error == -1)
+            GTEST_SKIP() << "could not give up root";
+        EXPECT_EQ(error, EACCES);
     }
 }
 
