@@ -11,23 +11,45 @@
 
 namespace corvel::CommandSteps {
 
+namespace {
+
+// The error of a leftover that recovery could not clear away, with what to do about it.
+CLIError recoveryIncomplete(const FileTransaction::Unfinished& unfinished) {
+    using Cause = FileTransaction::Unfinished::Cause;
+    const std::string directory =
+        std::string(FileTransaction::stagingDirectoryName) + "/" + unfinished.directory.filename().string();
+    const auto quote = [](const std::string& text) {
+        return "\"" + RegistryText::clip(text, RegistryText::messageLimit) + "\"";
+    };
+    const std::string quoted = quote(directory);
+    const std::string message =
+        unfinished.projectRestored
+            ? "The interrupted operation in " + quoted +
+                  " was rolled back and the project restored, but its folder could not be removed (" +
+                  unfinished.error.message() + ")."
+            : "The interrupted operation in " + quoted + " could not be rolled back: " + unfinished.reason +
+                  ".";
+    std::string hint;
+    if (unfinished.cause == Cause::fileChanged)
+        hint = "Move " + quote(unfinished.file) + " elsewhere to keep it, then run the command again.";
+    else if (unfinished.cause == Cause::damaged)
+        hint = "The files it replaced are kept in " + quote(directory + "/backup") +
+               ": put back by hand what you need, then remove " + quoted + ".";
+    else if (unfinished.diskFull())
+        hint = "Free space on the disk, then run the command again.";
+    else
+        hint = "Make the project writable, or move what stands in the way, then run the command again.";
+    return CLIError("recovery_incomplete", message, hint, std::nullopt, ExitCode::failure);
+}
+
+} // namespace
+
 Recovery lockAndRecover(const CommandContext& context) {
     // A second add, update or other mutating command on this project waits here.
     ProjectDirectoryLock held = ProjectDirectoryLock::acquire(context.project, context.cancellation);
-    FileTransaction::Recovered recovered = FileTransaction::recover(context.project);
-    if (!recovered.unfinished.empty()) {
-        const FileTransaction::Unfinished& first = recovered.unfinished.front();
-        const std::string directory =
-            std::string(FileTransaction::stagingDirectoryName) + "/" + first.directory.filename().string();
-        throw CLIError(
-            "recovery_incomplete",
-            "The interrupted operation in \"" + RegistryText::clip(directory, RegistryText::messageLimit) +
-                "\" could not be rolled back: " + first.reason + ".",
-            first.diskFull()
-                ? "Free space on the disk, then run the command again."
-                : "Make the project writable, or move what stands in the way, then run the command again.",
-            std::nullopt, ExitCode::failure);
-    }
+    const FileTransaction::Recovered recovered = FileTransaction::recover(context.project);
+    if (!recovered.unfinished.empty())
+        throw recoveryIncomplete(recovered.unfinished.front());
     return Recovery{std::move(held), recovered.count};
 }
 

@@ -54,12 +54,12 @@ FilePlan::Action decide(const Project& project, const std::string& path,
     switch (action) {
     case FilePlan::Action::create:
     case FilePlan::Action::replace:
-        run.changes.push_back(FileChange::write(path, fetched.data));
+        run.changes.push_back(FileChange::write(path, fetched.data, fetched.version.sha256));
         break;
     case FilePlan::Action::overwrite:
         project.refuseDirectory(path + ".orig");
         run.changes.push_back(FileChange::write(path + ".orig", *disk));
-        run.changes.push_back(FileChange::write(path, fetched.data));
+        run.changes.push_back(FileChange::write(path, fetched.data, fetched.version.sha256));
         break;
     case FilePlan::Action::conflict:
         run.conflicts.push_back(

@@ -8,9 +8,11 @@
 
 #include "base/AtomicFile.h"
 #include "cli/CLIError.h"
+#include "cli/RegistryText.h"
 #include "install/TransactionFiles.h"
 #include "registry/FileKind.h"
 #include "registry/RegistryError.h"
+#include "registry/RegistryHash.h"
 #include "registry/RegistryPath.h"
 
 namespace corvel {
@@ -61,8 +63,8 @@ void FileTransaction::apply(const std::vector<FileChange>& changes) {
                                        std::make_error_code(std::errc::file_exists));
         TransactionFiles::makeDirectory(directory / "new");
         TransactionFiles::makeDirectory(directory / "backup");
-        stage(directory, changes, createdRoot);
-        const std::vector<fs::path> touched = commit(directory, changes);
+        const Journal record = stage(directory, changes, createdRoot);
+        const std::vector<fs::path> touched = commit(directory, changes, record);
         reach(Point::lastStep, changes.size() - 1);
         markDone(directory, touched);
     } catch (const Abandoned&) {
@@ -70,7 +72,7 @@ void FileTransaction::apply(const std::vector<FileChange>& changes) {
     } catch (...) {
         // A directory left with every project file back is said nowhere: the
         // next recovery only clears it away.
-        const std::optional<Unfinished> unfinished = rollBack(directory, project, checkpoint);
+        const std::optional<Unfinished> unfinished = rollBack(directory, project, checkpoint).unfinished;
         if (unfinished && !unfinished->projectRestored)
             throw partlyRestored(std::current_exception(), *unfinished);
         throw;
@@ -81,8 +83,13 @@ void FileTransaction::apply(const std::vector<FileChange>& changes) {
 CLIError FileTransaction::partlyRestored(std::exception_ptr error, const Unfinished& unfinished) {
     // The command's own error stands; only its hint tells what was left.
     CLIError wrapped = CLIError::wrap(std::move(error));
-    wrapped.hint = "The project is only partly restored (" + unfinished.reason + "); " +
-                   (unfinished.diskFull() ? "once there is free space on the disk, " : "") +
+    std::string once;
+    if (unfinished.cause == Unfinished::Cause::fileChanged)
+        once = "once \"" + RegistryText::clip(unfinished.file, RegistryText::messageLimit) +
+               "\" is moved elsewhere, ";
+    else if (unfinished.diskFull())
+        once = "once there is free space on the disk, ";
+    wrapped.hint = "The project is only partly restored (" + unfinished.reason + "); " + once +
                    "the next add, update, remove, theme add or export finishes restoring it.";
     return wrapped;
 }
@@ -92,19 +99,22 @@ bool FileTransaction::Unfinished::diskFull() const {
            error == std::error_code(EDQUOT, std::generic_category());
 }
 
-void FileTransaction::stage(const fs::path& directory, const std::vector<FileChange>& changes,
-                            bool createdRoot) {
+FileTransaction::Journal FileTransaction::stage(const fs::path& directory,
+                                                const std::vector<FileChange>& changes, bool createdRoot) {
     // Every file is written before any is waited for, so that the disk can
     // take them together; then one record of the whole change, made durable.
+    // It holds the checksum of every write: a roll-back removes only what
+    // still holds the bytes that were put there.
     Journal record;
     for (std::size_t i = 0; i < changes.size(); ++i) {
-        record.entries.push_back({changes[i].path, changes[i].action, std::nullopt});
-        if (changes[i].action != FileChange::Action::write)
+        const FileChange& change = changes[i];
+        record.entries.push_back({change.path, change.action, std::nullopt});
+        if (change.action != FileChange::Action::write)
             continue;
-        onBehalfOf(project.root() / changes[i].path, [&] {
-            TransactionFiles::writeNewFile(directory / "new" / std::to_string(i),
-                                           changes[i].data.value_or(""));
-        });
+        const std::string_view data = change.data ? std::string_view(*change.data) : std::string_view();
+        record.entries.back().sha256 = change.sha256 ? *change.sha256 : RegistryHash::sha256(data);
+        onBehalfOf(project.root() / change.path,
+                   [&] { TransactionFiles::writeNewFile(directory / "new" / std::to_string(i), data); });
         reach(Point::staged, i);
     }
     for (std::size_t i = 0; i < changes.size(); ++i)
@@ -117,10 +127,11 @@ void FileTransaction::stage(const fs::path& directory, const std::vector<FileCha
     if (createdRoot)
         TransactionFiles::syncDirectory(project.root());
     AtomicFile::write(directory / recordName, record.encode());
+    return record;
 }
 
 std::vector<fs::path> FileTransaction::commit(const fs::path& directory,
-                                              const std::vector<FileChange>& changes) {
+                                              const std::vector<FileChange>& changes, const Journal& record) {
     // The entries stay encoded: each step appends one and writes the list.
     std::string entries;
     std::vector<fs::path> touched;
@@ -143,7 +154,8 @@ std::vector<fs::path> FileTransaction::commit(const fs::path& directory,
             entries += ',';
         entries +=
             Journal::encodeEntry({change.path, change.action,
-                                  exists ? std::optional<std::string>("backup/" + index) : std::nullopt});
+                                  exists ? std::optional<std::string>("backup/" + index) : std::nullopt,
+                                  record.entries[i].sha256});
         reach(Point::journalWriting, i);
         // Not flushed: after a power loss, recovery tells from the record and
         // the disk what the steps that the journal lost did.

@@ -43,6 +43,9 @@ class FileTransaction {
             FileChange::Action action = FileChange::Action::write;
             /// "backup/<index>" when something was at the path as the step began.
             std::optional<std::string> backup;
+            /// A write's: the SHA-256 of the bytes the step puts at the path. A
+            /// roll-back removes the file there only while it still holds them.
+            std::optional<std::string> sha256{};
 
             friend bool operator==(const Entry&, const Entry&) = default;
         };
@@ -103,6 +106,12 @@ class FileTransaction {
     /// A leftover that a roll-back could not finish: its directory stays, so
     /// that a later recovery can try again.
     struct Unfinished {
+        enum class Cause {
+            failed,      ///< an entry could not be undone, or a look at a path failed
+            fileChanged, ///< a file the transaction wrote was changed since; `file` names it
+            damaged,     ///< its journal or list of changes is not one this program wrote
+        };
+
         std::filesystem::path directory;
         /// Why, as a clause: `a directory is in the way at "Sources/A.swift"`.
         std::string reason;
@@ -110,13 +119,28 @@ class FileTransaction {
         std::error_code error{};
         /// Every project file is back; only the directory could not be cleared away.
         bool projectRestored = false;
+        Cause cause = Cause::failed;
+        /// The changed file's project path.
+        std::string file{};
 
         /// Whether the reason is a full disk (or an exhausted quota).
         bool diskFull() const;
     };
 
+    /// What one roll-back did.
+    struct RolledBack {
+        /// Entries whose step was undone: an old file put back, or a file the
+        /// step wrote removed.
+        std::size_t stepsUndone = 0;
+        /// Set when the directory stays.
+        std::optional<Unfinished> unfinished;
+    };
+
     struct Recovered {
-        /// Leftovers rolled back completely, their directories gone.
+        /// Leftovers rolled back completely, their directories gone, that had
+        /// at least one step to undo. A leftover with nothing to undo (a run
+        /// that died while staging, or in the clean-up after its commit) is
+        /// cleared away without being counted.
         std::int64_t count = 0;
         /// The others, in the order they were tried.
         std::vector<Unfinished> unfinished;
@@ -134,20 +158,26 @@ class FileTransaction {
     /// only what `leftovers` throws, before anything is changed.
     static Recovered recover(const Project& project, const Checkpoint& checkpoint = {});
 
-    /// Undoes one transaction directory from its journal and removes it. The
-    /// directory stays when an old file could not be put back or it could not
-    /// be removed; the result then says why. Never fails.
-    static std::optional<Unfinished> rollBack(const std::filesystem::path& staging, const Project& project,
-                                              const Checkpoint& checkpoint = {});
+    /// Undoes one transaction directory from its journal, entries from the last
+    /// to the first, and removes it. A file that a write put in place is
+    /// removed (or replaced by its old content) only while it holds the bytes
+    /// written there. The roll-back stops at the first entry it cannot undo:
+    /// the entries before it stay as they are, the journal marks those after it
+    /// as undone, and the directory stays for a later recovery to go on from
+    /// there. A journal or list of changes that is there but not one this
+    /// program wrote keeps the directory as well. Never fails.
+    static RolledBack rollBack(const std::filesystem::path& staging, const Project& project,
+                               const Checkpoint& checkpoint = {});
 
   private:
     /// `error` with the hint of a roll-back that stopped for `unfinished`'s reason.
     static CLIError partlyRestored(std::exception_ptr error, const Unfinished& unfinished);
-    void stage(const std::filesystem::path& directory, const std::vector<FileChange>& changes,
-               bool createdRoot);
+    /// Writes the new contents and the list of changes; returns that list.
+    Journal stage(const std::filesystem::path& directory, const std::vector<FileChange>& changes,
+                  bool createdRoot);
     /// Returns the directories whose entries the commit changed.
     std::vector<std::filesystem::path> commit(const std::filesystem::path& directory,
-                                              const std::vector<FileChange>& changes);
+                                              const std::vector<FileChange>& changes, const Journal& record);
     /// The commit point: flushes what the steps moved, then unlinks the journal.
     static void markDone(const std::filesystem::path& directory,
                          const std::vector<std::filesystem::path>& touched);

@@ -6,6 +6,7 @@
 #include "base/JSONValue.h"
 #include "install/FileTransaction.h"
 #include "registry/RegistryError.h"
+#include "registry/RegistryHash.h"
 #include "registry/RegistryJSON.h"
 
 namespace corvel {
@@ -14,6 +15,8 @@ std::string FileTransaction::Journal::encodeEntry(const Entry& entry) {
     JSONValue::Object member{{"path", entry.path}, {"action", std::string(rawValue(entry.action))}};
     if (entry.backup)
         member.emplace("backup", *entry.backup);
+    if (entry.sha256)
+        member.emplace("sha256", *entry.sha256);
     return RegistryJSON::encodeCompact(JSONValue(std::move(member)));
 }
 
@@ -49,6 +52,7 @@ std::optional<FileTransaction::Journal> FileTransaction::Journal::decode(std::st
         const JSONValue* path = item["path"];
         const JSONValue* action = item["action"];
         const JSONValue* backup = item["backup"];
+        const JSONValue* sha256 = item["sha256"];
         if (path == nullptr || path->stringValue() == nullptr || action == nullptr ||
             action->stringValue() == nullptr)
             return std::nullopt;
@@ -60,6 +64,12 @@ std::optional<FileTransaction::Journal> FileTransaction::Journal::decode(std::st
             if (backup->stringValue() == nullptr)
                 return std::nullopt;
             entry.backup = *backup->stringValue();
+        }
+        if (sha256 != nullptr && sha256->kind() != JSONValue::Kind::Null) {
+            // This program writes 64 lower-case hexadecimal digits and nothing else.
+            if (sha256->stringValue() == nullptr || !RegistryHash::isSHA256(*sha256->stringValue()))
+                return std::nullopt;
+            entry.sha256 = *sha256->stringValue();
         }
         journal.entries.push_back(std::move(entry));
     }

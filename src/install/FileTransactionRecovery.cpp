@@ -10,15 +10,17 @@
 #include <system_error>
 #include <utility>
 
-#include "base/AtomicFile.h"
 #include "base/DirectoryListing.h"
 #include "base/FailedLook.h"
 #include "base/RegularFile.h"
 #include "cli/CLIError.h"
 #include "cli/RegistryText.h"
 #include "install/FileTransaction.h"
+#include "install/RollBackJournal.h"
 #include "install/TransactionFiles.h"
 #include "registry/FileKind.h"
+#include "registry/RegistryError.h"
+#include "registry/RegistryHash.h"
 
 namespace corvel {
 namespace fs = std::filesystem;
@@ -26,92 +28,10 @@ using FileKind::EntryKind;
 
 namespace {
 
-// Far beyond any journal this program writes (about 500 bytes per change).
-constexpr std::int64_t maximumJournalBytes = std::int64_t{64} << 20;
-
-// Why a roll-back stops before its end: a clause, and the system's error.
-struct Stop {
-    std::string reason;
-    std::error_code error;
-};
-
-// The journal of a transaction directory; none when it is missing, not a
-// regular file (a link included), too large or not a journal. One that is
-// there but cannot be read stops the roll-back: without it, what the steps did
-// cannot be told, and the backups must stay.
-// `what` names it in the reason ("its journal").
-std::optional<FileTransaction::Journal> readJournal(const fs::path& file, std::string_view what) {
-    std::string bytes;
-    try {
-        bytes = RegularFile::read(file, RegularFile::FinalLink::refuse, maximumJournalBytes);
-    } catch (const fs::filesystem_error& error) {
-        const std::error_code code = error.code();
-        if (FailedLook::isAbsence(code) || code == std::errc::too_many_symbolic_link_levels ||
-            code == RegularFile::notRegularFile())
-            return std::nullopt;
-        throw Stop{std::string(what) + " could not be read (" + code.message() + ")", code};
-    }
-    if (static_cast<std::int64_t>(bytes.size()) > maximumJournalBytes)
-        return std::nullopt;
-    return FileTransaction::Journal::decode(bytes);
-}
-
-// Raised by the undo of an entry that finds a directory at its path.
-struct DirectoryInTheWay {};
-
-[[noreturn]] void fail(const char* what, const fs::path& path) {
-    throw fs::filesystem_error(what, path, std::error_code(errno, std::generic_category()));
-}
-
-// Removes what a write step moved into place at `target`. Never removes a directory.
-void removePlaced(const fs::path& target) {
-    const EntryKind there = FileKind::entryKind(target);
-    if (there == EntryKind::directory)
-        throw DirectoryInTheWay();
-    if (there != EntryKind::none && ::unlink(target.c_str()) != 0)
-        fail("cannot remove", target);
-}
-
-// Puts a backup back at its target. What stands there is removed only when
-// the step itself `placed` it; anything else makes the move back fail.
-void restore(const fs::path& target, const fs::path& backup, bool placed) {
-    if (placed)
-        removePlaced(target);
-    fs::create_directories(target.parent_path());
-    TransactionFiles::moveNoReplace(backup, target);
-}
-
-// The journal of the changes in `record`, for a directory whose journal may
-// have lagged behind the steps (the journal was not flushed, the moves were):
-// the journal's own entry where there is one; else the step's backup, if it
-// was made; else, for a write whose staged file is gone, the file it put in
-// place; else a step that did nothing. Steps that did nothing after the last
-// one that did something are left out: they were never begun.
-FileTransaction::Journal completed(const FileTransaction::Journal& record,
-                                   const std::optional<FileTransaction::Journal>& journal,
-                                   const fs::path& staging) {
-    FileTransaction::Journal result;
-    const std::size_t journaled = journal ? std::min(journal->entries.size(), record.entries.size()) : 0;
-    std::size_t begun = journaled;
-    for (std::size_t k = 0; k < record.entries.size(); ++k) {
-        const std::string index = std::to_string(k);
-        const FileTransaction::Journal::Entry& intended = record.entries[k];
-        if (k < journaled) {
-            result.entries.push_back(journal->entries[k]);
-        } else if (FileKind::entryKind(staging / "backup" / index) != EntryKind::none) {
-            result.entries.push_back({intended.path, intended.action, "backup/" + index});
-            begun = k + 1;
-        } else if (intended.action == FileChange::Action::write &&
-                   FileKind::entryKind(staging / "new" / index) == EntryKind::none) {
-            result.entries.push_back({intended.path, FileChange::Action::write, std::nullopt});
-            begun = k + 1;
-        } else {
-            result.entries.push_back({intended.path, FileChange::Action::delete_, std::nullopt});
-        }
-    }
-    result.entries.resize(begun);
-    return result;
-}
+using Journal = FileTransaction::Journal;
+using Unfinished = FileTransaction::Unfinished;
+using Cause = Unfinished::Cause;
+using RollBackJournal::Stop;
 
 std::string quotedPath(std::string_view path) {
     return "\"" + RegistryText::clip(path, RegistryText::messageLimit) + "\"";
@@ -123,140 +43,209 @@ std::string projectPath(const fs::path& path, const Project& project) {
     return relative.empty() || *relative.begin() == ".." ? path.string() : relative.string();
 }
 
-void writeJournal(const fs::path& staging, const FileTransaction::Journal& journal) {
+// Raised by the undo of an entry that finds a directory at its path.
+struct DirectoryInTheWay {};
+
+// What stands at a write's path compared with the bytes the write put there.
+enum class Content { gone, same, changed };
+
+Content compare(const fs::path& target, EntryKind kind, const std::string& path, const std::string& sha256) {
+    if (kind != EntryKind::other)
+        return Content::changed; // a link: the step put a regular file there
     try {
-        AtomicFile::write(staging / "journal.json", journal.encode());
+        return RegistryHash::sha256OfFile(target) == sha256 ? Content::same : Content::changed;
     } catch (const fs::filesystem_error& error) {
-        throw Stop{"its journal could not be written (" + error.code().message() + ")", error.code()};
+        const std::error_code code = error.code();
+        if (FailedLook::isAbsence(code))
+            return Content::gone;
+        if (code == RegularFile::notRegularFile() || code == std::errc::too_many_symbolic_link_levels)
+            return Content::changed;
+        throw Stop{quotedPath(path) +
+                       " could not be read to tell whether it changed after the interrupted operation wrote "
+                       "it (" +
+                       code.message() + ")",
+                   code};
     }
+}
+
+[[noreturn]] void fail(const char* what, const fs::path& path) {
+    throw fs::filesystem_error(what, path, std::error_code(errno, std::generic_category()));
+}
+
+// Removes what a write step moved into place at `target` (the project path
+// `path`), while it still holds the bytes the step wrote (`sha256`; without
+// one, from a journal that records none, whatever file is there). Never
+// removes a directory. False when nothing is there.
+bool removePlaced(const fs::path& target, const std::string& path, const std::optional<std::string>& sha256) {
+    const EntryKind there = FileKind::entryKind(target);
+    if (there == EntryKind::none)
+        return false;
+    if (there == EntryKind::directory)
+        throw DirectoryInTheWay();
+    if (sha256) {
+        const Content content = compare(target, there, path, *sha256);
+        if (content == Content::gone)
+            return false;
+        if (content == Content::changed)
+            throw Stop{quotedPath(path) + " changed after the interrupted operation wrote it",
+                       {},
+                       Cause::fileChanged,
+                       path};
+    }
+    if (::unlink(target.c_str()) != 0)
+        fail("cannot remove", target);
+    return true;
+}
+
+// Undoes entry k of `journal`. True when it changed something: a file it put
+// back or removed. Throws the reason it could not be undone.
+bool undo(const Journal& journal, std::size_t k, const fs::path& staging, const Project& project,
+          const FileTransaction::Checkpoint& checkpoint, std::vector<fs::path>& touched) {
+    const Journal::Entry& entry = journal.entries[k];
+    const std::string index = std::to_string(k);
+    // Only the backup this program names for entry k is ever taken.
+    const bool ownBackup = entry.backup && *entry.backup == "backup/" + index;
+    const fs::path backup = staging / "backup" / index;
+    const bool backupThere = ownBackup && FileKind::entryKind(backup) != EntryKind::none;
+    // The step's new content left its staged file only by the move into
+    // place: while the staged file is there, whatever stands at the path was
+    // never put there by this transaction. Where the entry names a backup that
+    // is gone, the old file is already back.
+    const bool removes = entry.action == FileChange::Action::write && (backupThere || !entry.backup) &&
+                         FileKind::entryKind(staging / "new" / index) == EntryKind::none;
+
+    // Only the refusal of the path (a link on the way) is "no safe way back";
+    // a look on the way that fails stops the roll-back with its own error. A
+    // file made behind such a link is not this program's to remove.
+    fs::path target;
+    if (backupThere || removes) {
+        bool refused = false;
+        try {
+            target = project.url(entry.path);
+        } catch (const CLIError&) {
+            refused = true;
+        } catch (const RegistryError&) {
+            refused = true;
+        }
+        if (refused && backupThere)
+            throw Stop{"there is no safe way back to " + quotedPath(entry.path)};
+    }
+    bool undone = false;
+    try {
+        if (checkpoint)
+            checkpoint(FileTransaction::Point::restoring, k);
+        if (!target.empty()) {
+            if (removes)
+                undone = removePlaced(target, entry.path, entry.sha256);
+            if (backupThere) {
+                fs::create_directories(target.parent_path());
+                TransactionFiles::moveNoReplace(backup, target);
+                undone = true;
+            }
+        }
+    } catch (const DirectoryInTheWay&) {
+        throw Stop{"a directory is in the way at " + quotedPath(entry.path)};
+    } catch (const fs::filesystem_error& error) {
+        throw Stop{quotedPath(entry.path) +
+                       (backupThere ? " could not be put back (" : " could not be removed (") +
+                       error.code().message() + ")",
+                   error.code()};
+    }
+    if (undone)
+        touched.push_back(target.parent_path());
+    if (checkpoint)
+        checkpoint(FileTransaction::Point::restored, k);
+    return undone;
+}
+
+// A failed look on the way, with what it was about named and the system's word for it.
+Stop stopAt(const fs::filesystem_error& error, const Project& project) {
+    const std::string at =
+        error.path1().empty() ? "" : " at " + quotedPath(projectPath(error.path1(), project));
+    return Stop{"it stopped" + at + " (" + error.code().message() + ")", error.code()};
 }
 
 } // namespace
 
-std::optional<FileTransaction::Unfinished>
-FileTransaction::rollBack(const fs::path& staging, const Project& project, const Checkpoint& checkpoint) {
-    // Why the directory stays: the first thing that could not be undone.
-    std::optional<Unfinished> failure;
-    // Set once every entry is undone: a later failure leaves the project as it was.
-    bool entriesUndone = false;
-    const auto failed = [&](std::string reason, std::error_code error = {}) {
-        if (!failure)
-            failure = Unfinished{staging, std::move(reason), error, entriesUndone};
+FileTransaction::RolledBack FileTransaction::rollBack(const fs::path& staging, const Project& project,
+                                                      const Checkpoint& checkpoint) {
+    RolledBack result;
+    // Why the directory stays: the first thing that stopped the roll-back.
+    const auto stopped = [&](Stop why, bool projectRestored) {
+        if (!result.unfinished)
+            result.unfinished = Unfinished{staging,   std::move(why.reason), why.error, projectRestored,
+                                           why.cause, std::move(why.file)};
     };
-    const auto removalFailed = [&](std::error_code error) {
-        failed("it could not be removed (" + error.message() + ")", error);
-        return failure;
+    const auto notRemoved = [&](std::error_code error) {
+        stopped(Stop{"it could not be removed (" + error.message() + ")", error}, true);
+        return result;
     };
     try {
         const EntryKind kind = FileKind::entryKind(staging);
         if (kind == EntryKind::other) {
             // A stray file: no project file was ever touched by it.
-            entriesUndone = true;
             if (::unlink(staging.c_str()) != 0)
-                return removalFailed(std::error_code(errno, std::generic_category()));
+                return notRemoved(std::error_code(errno, std::generic_category()));
+            return result;
         }
         if (kind != EntryKind::directory)
-            return std::nullopt; // nothing there, a stray file, or a link left alone
-        const fs::path backups = staging / "backup";
-        if (FileKind::entryKind(backups) == EntryKind::symlink)
-            return Unfinished{staging, "its backup folder is a symbolic link"};
+            return result; // nothing there, or a link left alone
+        if (FileKind::entryKind(staging / "backup") == EntryKind::symlink)
+            throw Stop{"its backup folder is a symbolic link"};
 
-        auto journal = readJournal(staging / "journal.json", "its journal");
-        const fs::path recordFile = staging / recordName;
-        if (const auto record = readJournal(recordFile, "its list of changes")) {
-            // The whole journal goes to disk before any step is undone, so
-            // that a roll-back cut short is taken up from the same entries.
-            // With no step begun there is nothing to undo and nothing to write:
-            // a full disk does not keep such a directory.
-            Journal whole = completed(*record, journal, staging);
-            if (!whole.entries.empty() && (!journal || whole != *journal))
-                writeJournal(staging, whole);
-            journal = std::move(whole);
-        }
-        std::vector<fs::path> touched;
-        std::vector<std::size_t> undone;
-        const std::size_t count = journal ? journal->entries.size() : 0;
-        for (std::size_t k = count; k-- > 0;) {
-            const Journal::Entry& entry = journal->entries[k];
-            const std::string index = std::to_string(k);
-            // Only the backup this program names for entry k is ever taken.
-            const bool ownBackup = entry.backup && *entry.backup == "backup/" + index;
-            if (entry.backup && !ownBackup)
-                continue;
-            const fs::path backup = backups / index;
-            const bool backupThere = ownBackup && FileKind::entryKind(backup) != EntryKind::none;
-            // The step's new content left its staged file only by the move
-            // into place: while the staged file is there, whatever stands at
-            // the path was never put there by this transaction.
-            const bool placed = entry.action == FileChange::Action::write &&
-                                FileKind::entryKind(staging / "new" / index) == EntryKind::none;
-
-            fs::path target;
-            try {
-                target = project.url(entry.path);
-            } catch (...) {
-                // A created file behind a link is not this program's to remove.
-                if (backupThere)
-                    failed("there is no safe way back to " + quotedPath(entry.path));
-                continue;
+        if (const std::optional<Journal> journal = RollBackJournal::toUndo(staging)) {
+            // Strictly from the last entry to the first, stopping at the first
+            // that cannot be undone: the steps before it stay as they are.
+            std::vector<fs::path> touched;
+            const std::size_t count = journal->entries.size();
+            std::size_t next = count; // entries from `next` on are undone
+            while (next > 0) {
+                try {
+                    result.stepsUndone += undo(*journal, next - 1, staging, project, checkpoint, touched);
+                } catch (const Stop& why) {
+                    stopped(why, false);
+                    break;
+                } catch (const fs::filesystem_error& error) {
+                    stopped(stopAt(error, project), false);
+                    break;
+                }
+                --next;
             }
-            try {
-                if (checkpoint)
-                    checkpoint(Point::restoring, k);
-                if (backupThere)
-                    restore(target, backup, placed);
-                else if (!entry.backup && placed)
-                    removePlaced(target);
-            } catch (const DirectoryInTheWay&) {
-                failed("a directory is in the way at " + quotedPath(entry.path));
-                continue;
-            } catch (const fs::filesystem_error& error) {
-                failed(quotedPath(entry.path) +
-                           (backupThere ? " could not be put back (" : " could not be removed (") +
-                           error.code().message() + ")",
-                       error.code());
-                continue;
+            for (const auto& parent : touched)
+                TransactionFiles::trySyncDirectory(parent);
+            if (result.unfinished) {
+                // The next try goes on from the entry that stopped this one
+                // and must not undo the later ones again: a file made at such
+                // a path since then is the developer's.
+                if (next < count) {
+                    Journal rest = *journal;
+                    for (std::size_t k = next; k < count; ++k)
+                        rest.entries[k] = {rest.entries[k].path, FileChange::Action::delete_, std::nullopt};
+                    RollBackJournal::write(staging, rest);
+                }
+                return result;
             }
-            touched.push_back(target.parent_path());
-            undone.push_back(k);
-            if (checkpoint)
-                checkpoint(Point::restored, k);
         }
-        for (const auto& parent : touched)
-            TransactionFiles::trySyncDirectory(parent);
-        if (failure) {
-            // The next try must not undo these entries again: a file made at
-            // such a path since then is the developer's.
-            Journal rest = *journal;
-            for (const std::size_t k : undone)
-                rest.entries[k] = {rest.entries[k].path, FileChange::Action::delete_, std::nullopt};
-            writeJournal(staging, rest);
-            return failure;
-        }
-        entriesUndone = true;
         // The record goes first: without the journal it would read the old
         // files put back as files the steps wrote.
-        for (const fs::path& file : {recordFile, staging / "journal.json"})
+        for (const fs::path& file : {staging / recordName, staging / "journal.json"})
             if (::unlink(file.c_str()) != 0 && errno != ENOENT)
-                return removalFailed(std::error_code(errno, std::generic_category()));
+                return notRemoved(std::error_code(errno, std::generic_category()));
         TransactionFiles::trySyncDirectory(staging);
         std::error_code error;
         fs::remove_all(staging, error);
         if (error)
-            return removalFailed(error);
+            return notRemoved(error);
         removeIfEmpty(staging.parent_path());
-    } catch (const Stop& stop) {
-        failed(stop.reason, stop.error);
+    } catch (const Stop& why) {
+        stopped(why, false);
     } catch (const fs::filesystem_error& error) {
-        // A look that failed: what it was about is named, with the system's word for it.
-        const std::string at =
-            error.path1().empty() ? "" : " at " + quotedPath(projectPath(error.path1(), project));
-        failed("it stopped" + at + " (" + error.code().message() + ")", error.code());
+        stopped(stopAt(error, project), false);
     } catch (...) {
         // A roll-back never fails; what could not be done stays for the next recovery.
-        failed("an unexpected error stopped it");
+        stopped(Stop{"an unexpected error stopped it"}, false);
     }
-    return failure;
+    return result;
 }
 
 std::vector<fs::path> FileTransaction::leftovers(const Project& project) {
@@ -304,9 +293,10 @@ FileTransaction::Recovered FileTransaction::recover(const Project& project, cons
     Recovered recovered;
     const std::vector<fs::path> found = leftovers(project);
     for (const fs::path& leftover : found) {
-        if (auto unfinished = rollBack(leftover, project, checkpoint))
-            recovered.unfinished.push_back(std::move(*unfinished));
-        else
+        RolledBack rolledBack = rollBack(leftover, project, checkpoint);
+        if (rolledBack.unfinished)
+            recovered.unfinished.push_back(std::move(*rolledBack.unfinished));
+        else if (rolledBack.stepsUndone > 0)
             ++recovered.count;
     }
     removeIfEmpty(project.root() / stagingDirectoryName);

@@ -78,16 +78,17 @@ void InstallPlanner::planComponent(const ComponentManifest& manifest, bool reque
         switch (action) {
         case FilePlan::Action::create:
         case FilePlan::Action::replace:
-            plan.changes.push_back(FileChange::write(path, client.file(file, manifest)));
+            plan.changes.push_back(FileChange::write(path, client.file(file, manifest), file.sha256));
             break;
         case FilePlan::Action::overwrite:
             project.refuseDirectory(path + ".orig");
             plan.changes.push_back(FileChange::write(path + ".orig", *disk));
-            plan.changes.push_back(FileChange::write(path, client.file(file, manifest)));
+            plan.changes.push_back(FileChange::write(path, client.file(file, manifest), file.sha256));
             break;
         case FilePlan::Action::incoming:
             project.refuseDirectory(path + ".incoming");
-            plan.changes.push_back(FileChange::write(path + ".incoming", client.file(file, manifest)));
+            plan.changes.push_back(
+                FileChange::write(path + ".incoming", client.file(file, manifest), file.sha256));
             break;
         case FilePlan::Action::conflict: {
             const std::string published = client.file(file, manifest);

@@ -13,6 +13,7 @@
 
 #include "ChildProcess.h"
 #include "CommandFixture.h"
+#include "InjectedRun.h"
 #include "install/FileTransaction.h"
 #include "support/TestSupport.h"
 
@@ -38,21 +39,14 @@ std::map<std::string, std::string> environment(const test::CommandFixture& f) {
 // counted by `variable`.
 test::ProcessResult killedRun(const test::CommandFixture& f, const fs::path& pristine,
                               const std::vector<std::string>& arguments, const std::string& variable, int n) {
-    const fs::path scratch = f.temp / "scratch";
-    fs::create_directories(scratch);
     replaceProject(f, pristine);
-    auto crashing = environment(f);
-    crashing["LD_PRELOAD"] = CORVEL_CRASH_PRELOAD;
-    crashing["ASAN_OPTIONS"] = "verify_asan_link_order=0:detect_leaks=0";
-    crashing[variable] = std::to_string(n);
-    return test::runBinary(arguments, f.project, crashing, scratch);
+    return test::runKilled(f, arguments, variable, n);
 }
 
 // Kills `arguments` at its 1st, 2nd, … call counted by `variable` until a run
 // gets through, starting each run from `pristine`; returns how many runs died.
 int sweep(const test::CommandFixture& f, const fs::path& pristine, const std::vector<std::string>& arguments,
           const std::string& variable, const Snapshot& before, const Snapshot& after) {
-    const fs::path scratch = f.temp / "scratch";
     for (int n = 1; n <= 300; ++n) {
         const test::ProcessResult run = killedRun(f, pristine, arguments, variable, n);
         if (run.signal == 0) {
@@ -61,13 +55,13 @@ int sweep(const test::CommandFixture& f, const fs::path& pristine, const std::ve
             return n - 1;
         }
         EXPECT_EQ(run.signal, SIGKILL) << variable << "=" << n;
-        const bool leftover = fs::exists(f.project / ".corvel-staging");
+        const Snapshot killed = test::projectFiles(f.project);
 
-        const test::ProcessResult next =
-            test::runBinary({"add", "velin-card", "--dry-run"}, f.project, environment(f), scratch);
+        const test::ProcessResult next = test::runPlain(f, {"add", "velin-card", "--dry-run"});
         EXPECT_EQ(next.exitCode, 0) << variable << "=" << n << ": " << next.standardError;
-        EXPECT_EQ(next.standardOutput.rfind(kRecovered, 0) == 0, leftover) << variable << "=" << n;
         const Snapshot state = test::snapshot(f.project);
+        // Reported exactly when the recovery had a step to undo.
+        EXPECT_EQ(next.standardOutput.rfind(kRecovered, 0) == 0, state != killed) << variable << "=" << n;
         EXPECT_TRUE(state == before || state == after) << variable << "=" << n << " left a mixed state";
         EXPECT_FALSE(fs::exists(f.project / ".corvel-staging")) << variable << "=" << n;
     }
@@ -90,7 +84,7 @@ void publish(const test::CommandFixture& f, const std::string& version) {
 Snapshot finished(const test::CommandFixture& f, const fs::path& pristine,
                   const std::vector<std::string>& arguments) {
     replaceProject(f, pristine);
-    const test::ProcessResult run = test::runBinary(arguments, f.project, environment(f), f.temp.path());
+    const test::ProcessResult run = test::runPlain(f, arguments);
     EXPECT_EQ(run.exitCode, 0) << run.standardError;
     return test::snapshot(f.project);
 }
@@ -182,7 +176,6 @@ TEST(BinaryCrash, EveryRenameAndUnlinkOfAThemeAddAndAnExport) {
 // The next command must put back exactly the old state. Returns the cuts made.
 int powerLossSweep(const test::CommandFixture& f, const fs::path& pristine,
                    const std::vector<std::string>& arguments, const Snapshot& before) {
-    const fs::path scratch = f.temp / "scratch";
     int cuts = 0;
     for (int n = 1; n <= 300; ++n) {
         if (killedRun(f, pristine, arguments, "CORVEL_CRASH_RENAME", n).signal == 0)
@@ -206,10 +199,10 @@ int powerLossSweep(const test::CommandFixture& f, const fs::path& pristine,
             test::writeFile(journal, entries->encode());
         ++cuts;
 
-        const test::ProcessResult next =
-            test::runBinary({"add", "velin-card", "--dry-run"}, f.project, environment(f), scratch);
+        const Snapshot killed = test::projectFiles(f.project);
+        const test::ProcessResult next = test::runPlain(f, {"add", "velin-card", "--dry-run"});
         EXPECT_EQ(next.exitCode, 0) << "rename " << n << ": " << next.standardError;
-        EXPECT_EQ(next.standardOutput.rfind(kRecovered, 0), 0u) << "rename " << n;
+        EXPECT_EQ(next.standardOutput.rfind(kRecovered, 0) == 0, killed != before) << "rename " << n;
         EXPECT_EQ(test::snapshot(f.project), before) << "rename " << n << ", journal cut by " << cut;
     }
     ADD_FAILURE() << "no run got through";
@@ -292,8 +285,7 @@ TEST(BinaryCrash, LeftoverInAReadOnlyProjectStopsEveryCommandUntilItIsRolledBack
     }
 
     // Writable again: the leftover is rolled back and counted once.
-    const test::ProcessResult run =
-        test::runBinary({"update", "--dry-run"}, f.project, environment(f), f.temp.path());
+    const test::ProcessResult run = test::runPlain(f, {"update", "--dry-run"});
     EXPECT_EQ(run.exitCode, 0) << run.standardError;
     EXPECT_EQ(run.standardOutput.rfind(kRecovered, 0), 0u) << run.standardOutput;
     EXPECT_EQ(test::snapshot(f.project), installed);

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "ChildProcess.h"
 #include "CommandFixture.h"
+#include "InjectedRun.h"
 #include "install/FileTransaction.h"
 #include "support/TestSupport.h"
 
@@ -26,36 +26,8 @@ namespace fs = std::filesystem;
 using Snapshot = std::map<std::string, std::string>;
 using test::kit;
 
-// What a fault run is told: which calls, on which paths, the n-th of them (0: all).
-struct Fault {
-    std::string calls{};
-    std::string path{};
-    int at = 0;
-    std::string appear{}; // set: no failure, this file appears after the call
-    int errorNumber = 0;  // the errno of the failure; 0: EIO
-    bool onward = false;  // the at-th matching call and every later one fail
-};
-
-// The binary run in the fixture's project with `fault` injected.
-test::ProcessResult runWithFault(const test::CommandFixture& f, const std::vector<std::string>& arguments,
-                                 const Fault& fault) {
-    std::map<std::string, std::string> variables = {{"CORVEL_CACHE_DIR", (f.temp / "cache").string()},
-                                                    {"HOME", f.temp.path().string()}};
-    variables["LD_PRELOAD"] = CORVEL_FAULT_PRELOAD;
-    variables["ASAN_OPTIONS"] = "verify_asan_link_order=0:detect_leaks=0";
-    variables["CORVEL_FAULT_CALL"] = fault.calls;
-    variables["CORVEL_FAULT_PATH"] = fault.path;
-    variables["CORVEL_FAULT_AT"] = std::to_string(fault.at);
-    if (fault.errorNumber != 0)
-        variables["CORVEL_FAULT_ERRNO"] = std::to_string(fault.errorNumber);
-    if (fault.onward)
-        variables["CORVEL_FAULT_ONWARD"] = "1";
-    if (!fault.appear.empty())
-        variables["CORVEL_FAULT_APPEAR"] = fault.appear;
-    const fs::path scratch = f.temp / "scratch";
-    fs::create_directories(scratch);
-    return test::runBinary(arguments, f.project, variables, scratch);
-}
+using test::Fault;
+using test::runWithFault;
 
 struct Installed : test::CommandFixture {
     // velin-core and velin-button installed from release 1.0.0; velin-card published too.
@@ -91,15 +63,6 @@ struct Installed : test::CommandFixture {
     fs::path pristine;
 };
 
-// The project without its staging area.
-Snapshot files(const fs::path& project) {
-    Snapshot all = test::snapshot(project);
-    std::erase_if(all, [](const auto& entry) {
-        return entry.first.rfind(std::string(FileTransaction::stagingDirectoryName) + "/", 0) == 0;
-    });
-    return all;
-}
-
 // Runs `arguments` once per n = 1 … `runs`, the n-th call of `fault` hit, each
 // from the pristine project: a run that fails leaves the old state, one that
 // succeeds the finished one, and the next command that recovers keeps it.
@@ -116,7 +79,7 @@ int sweep(const Installed& f, const std::vector<std::string>& arguments, Fault f
         EXPECT_EQ(run.signal, 0) << where;
         const Snapshot expected = run.exitCode == 0 ? after : before;
         failed += run.exitCode != 0;
-        EXPECT_EQ(files(f.project), expected) << where;
+        EXPECT_EQ(test::projectFiles(f.project), expected) << where;
         // A leftover, if any, is rolled back by the next command without undoing what was kept.
         const CLIOutcome next = f.run({"update", "--dry-run"});
         EXPECT_EQ(next.exitCode, 0) << where << next.standardError;
@@ -151,7 +114,7 @@ TEST(BinaryFault, AFileThatAppearsBeforeTheMoveIsNeverRemoved) {
         EXPECT_EQ(f.read(kit("Card/Card.swift")), "theirs\n") << n << ": " << run.standardError;
         Snapshot expected = test::snapshot(f.pristine);
         expected[kit("Card/Card.swift")] = "theirs\n";
-        EXPECT_EQ(files(f.project), expected) << n;
+        EXPECT_EQ(test::projectFiles(f.project), expected) << n;
     }
     EXPECT_GT(refused, 0) << "no run saw the file appear between the look and the move";
 }
@@ -290,11 +253,6 @@ TEST(BinaryFault, AStagingAreaThatCannotBeLookedAtStopsEveryCommandThatChangesTh
     const std::string button = kit("Button/Button.swift");
     const std::string edited = "struct Button {}\n// mine\n";
     f.write(button, edited);
-    std::map<std::string, std::string> crashing = {{"CORVEL_CACHE_DIR", (f.temp / "cache").string()},
-                                                   {"HOME", f.temp.path().string()}};
-    crashing["LD_PRELOAD"] = CORVEL_CRASH_PRELOAD;
-    crashing["ASAN_OPTIONS"] = "verify_asan_link_order=0:detect_leaks=0";
-    fs::create_directories(f.temp / "scratch");
     // The first kill after the new content took the edited file's place.
     const auto replaced = [&] {
         return fs::exists(f.project / button) && f.read(button) == "struct Button2 {}\n";
@@ -302,9 +260,8 @@ TEST(BinaryFault, AStagingAreaThatCannotBeLookedAtStopsEveryCommandThatChangesTh
     for (int n = 1; n <= 20 && !replaced(); ++n) {
         f.reset();
         f.write(button, edited);
-        crashing["CORVEL_CRASH_RENAME"] = std::to_string(n);
         const test::ProcessResult killed =
-            test::runBinary({"update", "--overwrite"}, f.project, crashing, f.temp / "scratch");
+            test::runKilled(f, {"update", "--overwrite"}, "CORVEL_CRASH_RENAME", n);
         ASSERT_EQ(killed.signal, SIGKILL) << killed.standardError;
     }
     ASSERT_TRUE(replaced());

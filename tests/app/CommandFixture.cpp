@@ -41,6 +41,12 @@ std::map<std::string, std::string> snapshot(const fs::path& directory) {
     return entries;
 }
 
+std::map<std::string, std::string> projectFiles(const fs::path& project) {
+    std::map<std::string, std::string> files = snapshot(project);
+    std::erase_if(files, [](const auto& entry) { return entry.first.rfind(".corvel-staging/", 0) == 0; });
+    return files;
+}
+
 CommandFixture::CommandFixture() : registry(temp / "registry"), project(temp / "project") {
     fs::create_directories(registry);
     fs::create_directories(project / "Sources/App");

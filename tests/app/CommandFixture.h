@@ -32,6 +32,9 @@ RegistryThemeSource theme(const std::string& id, const std::string& name, const 
 /// rolled-back write may leave the empty folders it created.
 std::map<std::string, std::string> snapshot(const std::filesystem::path& directory);
 
+/// `snapshot` of a project without its staging area.
+std::map<std::string, std::string> projectFiles(const std::filesystem::path& project);
+
 struct CommandFixture {
     CommandFixture();
 

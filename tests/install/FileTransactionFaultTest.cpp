@@ -61,9 +61,12 @@ void leavePartialJournal(Point point, const fs::path& root) {
         test::writeFile(test::onlyLeftover(root) / ".journal.json.tmp-Xy12Zq", R"({"entries":[{"pa)");
 }
 
+// One recovery brings the project to `expected`; the leftover counts as a
+// recovered operation only when it had a step to undo.
 void expectRecovered(const TransactionFixture& f, const test::Snapshot& expected, const std::string& where) {
     const Project project(f.root);
-    EXPECT_EQ(FileTransaction::recover(project).count, 1) << where;
+    const bool undoes = snapshot(f.root) != expected;
+    EXPECT_EQ(FileTransaction::recover(project).count, undoes ? 1 : 0) << where;
     EXPECT_EQ(snapshot(f.root), expected) << where;
     EXPECT_FALSE(f.stagingRootExists()) << where;
     EXPECT_EQ(FileTransaction::recover(project).count, 0) << where;
@@ -178,7 +181,9 @@ TEST(FileTransactionFaults, ProcessKilledDuringARecovery) {
 }
 
 // A file made by someone else at a path after the transaction looked at it:
-// the move into place fails, and the roll-back leaves that file alone.
+// the move into place fails, and the roll-back leaves that file alone. It
+// stops there: the steps before it wait in the staging area until the file is
+// moved elsewhere, and the next recovery then puts back exactly the old state.
 TEST(FileTransactionFaults, AFileThatAppearsAtAPathIsNeverRolledBackAway) {
     struct Case {
         const char* name;
@@ -198,12 +203,29 @@ TEST(FileTransactionFaults, AFileThatAppearsAtAPathIsNeverRolledBackAway) {
             if (point == c.point && index == c.index)
                 test::writeFile(f.root / path, "theirs\n");
         };
-        EXPECT_THROW(transaction.apply(f.changes), std::exception) << c.name;
+        try {
+            transaction.apply(f.changes);
+            ADD_FAILURE() << c.name;
+        } catch (...) {
+            const CLIError error = CLIError::wrap(std::current_exception());
+            // Before the first change nothing was left to undo.
+            EXPECT_EQ(error.hint.has_value(), c.index > 0) << c.name;
+            if (error.hint) {
+                EXPECT_EQ(error.hint->rfind("The project is only partly restored (\"" + path +
+                                                "\" could not be put back (File exists))",
+                                            0),
+                          0u)
+                    << c.name << ": " << *error.hint;
+            }
+        }
         EXPECT_EQ(test::readFile(f.root / path), "theirs\n") << c.name;
-        // Every other path as it was; an old file that could not go back waits in the staging area.
-        test::Snapshot expected = f.before;
-        expected[path] = "f:theirs\n";
-        EXPECT_EQ(snapshot(f.root), expected) << c.name;
+        EXPECT_EQ(f.stagingRootExists(), c.index > 0) << c.name;
+
+        fs::rename(f.root / path, f.temp / "theirs");
+        FileTransaction::recover(Project(f.root));
+        EXPECT_EQ(snapshot(f.root), f.before) << c.name;
+        EXPECT_FALSE(f.stagingRootExists()) << c.name;
+        EXPECT_EQ(test::readFile(f.temp / "theirs"), "theirs\n") << c.name;
         EXPECT_EQ(snapshot(f.outside), f.outsideBefore) << c.name;
     }
 }
@@ -323,9 +345,11 @@ TEST(FileTransactionFaults, ADirectoryLeftWithEveryFileBackIsNoPartialRestore) {
     std::erase_if(files, [](const auto& entry) { return entry.first.rfind(".corvel-staging/", 0) == 0; });
     EXPECT_EQ(files, f.before);
     ASSERT_TRUE(fs::is_directory(directory));
+    // With nothing left to undo, the next recovery clears it away without counting it.
     fs::remove_all(directory / "journal.json");
-    EXPECT_EQ(FileTransaction::recover(Project(f.root)).count, 1);
+    EXPECT_EQ(FileTransaction::recover(Project(f.root)).count, 0);
     EXPECT_EQ(snapshot(f.root), f.before);
+    EXPECT_FALSE(f.stagingRootExists());
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 
 #include "cli/CLIError.h"
 #include "install/FileTransaction.h"
@@ -84,18 +85,105 @@ TEST(FileTransactionLeftovers, OnlyTheEntrysOwnBackupIsTaken) {
               R"({"path":"Sources\/Kit\/Button.swift","action":"write","backup":"backup\/0"}]})");
     writeFile(directory / "backup/0", "not entry 1's backup\n");
 
-    EXPECT_EQ(FileTransaction::recover(Project(f.root)).count, 1);
+    // Neither entry had a backup of its own, nor staged content that left: nothing to undo.
+    EXPECT_EQ(FileTransaction::recover(Project(f.root)).count, 0);
     EXPECT_EQ(readFile(f.temp / "secret.txt"), "private\n");
     EXPECT_EQ(snapshot(f.root), f.before);
     EXPECT_FALSE(f.stagingRootExists());
 }
 
-TEST(FileTransactionLeftovers, MalformedJournalAndStrayFileAreRemovedAndCounted) {
+// The list of changes is written whole and flushed before the first step, so
+// one that is there but is not one this program wrote is damage, as is a
+// journal that cannot be decoded with no list to rebuild it from: the
+// roll-back stops and the backups stay. Beside a good list, a bad journal is
+// rebuilt from the list and the disk.
+TEST(FileTransactionLeftovers, ADamagedListOfChangesKeepsTheBackups) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path& directory)> damage;
+        std::string reason; // empty: rolled back
+    };
+    const auto cutRecord = [](const fs::path& directory) {
+        fs::remove(directory / "journal.json");
+        const std::string record = readFile(directory / "changes.json");
+        writeFile(directory / "changes.json", record.substr(0, record.size() / 2));
+    };
+    const auto replaceRecord = [](std::string text) {
+        return [text](const fs::path& directory) {
+            fs::remove(directory / "journal.json");
+            writeFile(directory / "changes.json", text);
+        };
+    };
+    const Case cases[] = {
+        {"the list cut short", cutRecord, "its list of changes is damaged (it cannot be decoded)"},
+        {"the list empty", replaceRecord(""), "its list of changes is damaged (it cannot be decoded)"},
+        {"the list no list", replaceRecord(R"({"not": "a list"})"),
+         "its list of changes is damaged (it cannot be decoded)"},
+        {"a checksum this program never writes",
+         replaceRecord(R"({"entries":[{"action":"write","path":"corvel.lock.json","sha256":"ABC"}]})"),
+         "its list of changes is damaged (it cannot be decoded)"},
+        {"a folder in the list's place",
+         [](const fs::path& directory) {
+             fs::remove(directory / "changes.json");
+             fs::create_directory(directory / "changes.json");
+         },
+         "its list of changes is damaged (it is not a regular file)"},
+        {"a link in the list's place",
+         [](const fs::path& directory) {
+             fs::rename(directory / "changes.json", directory.parent_path().parent_path() / "list.json");
+             fs::create_symlink("../../list.json", directory / "changes.json");
+         },
+         "its list of changes is damaged (it is not a regular file)"},
+        {"no list and a journal cut short",
+         [](const fs::path& directory) {
+             fs::remove(directory / "changes.json");
+             writeFile(directory / "journal.json", R"({"entries":[{"path":"corvel.json",)");
+         },
+         "its journal is damaged (it cannot be decoded)"},
+        {"a journal cut short beside a good list",
+         [](const fs::path& directory) {
+             writeFile(directory / "journal.json", R"({"entries":[{"path":"corvel.json",)");
+         },
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TransactionFixture f;
+        const Project project(f.root);
+        abandonAfter(project, 3, f.changes); // the replace and the delete have backups
+        const fs::path directory = test::onlyLeftover(f.root);
+        c.damage(directory);
+        const auto left = snapshot(f.root);
+
+        const FileTransaction::Recovered recovered = FileTransaction::recover(project);
+        if (c.reason.empty()) {
+            EXPECT_EQ(recovered.count, 1);
+            EXPECT_TRUE(recovered.unfinished.empty());
+            EXPECT_EQ(snapshot(f.root), f.before);
+            continue;
+        }
+        EXPECT_EQ(recovered.count, 0);
+        ASSERT_EQ(recovered.unfinished.size(), 1u);
+        EXPECT_EQ(recovered.unfinished[0].reason, c.reason);
+        EXPECT_EQ(recovered.unfinished[0].cause, FileTransaction::Unfinished::Cause::damaged);
+        EXPECT_FALSE(recovered.unfinished[0].projectRestored);
+        EXPECT_EQ(snapshot(f.root), left);
+        EXPECT_EQ(readFile(directory / "backup/1"), "button 1\n");
+        EXPECT_EQ(readFile(directory / "backup/2"), "only file of its folder\n");
+    }
+}
+
+// What holds no record of a begun step is cleared away, and no operation was
+// recovered: a run that died while staging, one that died in the clean-up after
+// its commit, and a stray file.
+TEST(FileTransactionLeftovers, WhatHasNothingToUndoIsRemovedUncounted) {
     TransactionFixture f;
-    writeFile(f.root / ".corvel-staging/A/journal.json", R"({"entries":[{"path":"corvel.json",)");
     writeFile(f.root / ".corvel-staging/A/new/0", "x");
+    writeFile(f.root / ".corvel-staging/B/backup/1", "an old file of a finished transaction");
     writeFile(f.root / ".corvel-staging/stray", "x");
-    EXPECT_EQ(FileTransaction::recover(Project(f.root)).count, 2);
+    const FileTransaction::Recovered recovered = FileTransaction::recover(Project(f.root));
+    EXPECT_EQ(recovered.count, 0);
+    EXPECT_TRUE(recovered.unfinished.empty());
     EXPECT_EQ(snapshot(f.root), f.before);
     EXPECT_FALSE(f.stagingRootExists());
 }
@@ -157,6 +245,51 @@ TEST(FileTransactionLeftovers, WhatCannotBePutBackKeepsTheTransactionForALaterRe
     EXPECT_FALSE(f.stagingRootExists());
 }
 
+// After a crash the developer changed a file that the interrupted transaction
+// had written: the roll-back leaves it in place and stops there, and once it is
+// moved elsewhere the next recovery finishes.
+TEST(FileTransactionLeftovers, AFileChangedAfterTheCrashIsNeverRolledBackAway) {
+    struct Case {
+        const char* name;
+        std::string path;
+        std::function<void(const fs::path& file)> change;
+    };
+    const auto edit = [](const fs::path& file) { writeFile(file, readFile(file) + "// mine\n"); };
+    const Case cases[] = {
+        {"a new file edited", "Sources/Kit/Deep/Er/New.swift", edit},
+        {"a replaced file edited", "Sources/Kit/Button.swift", edit},
+        {"the saved copy edited", "Sources/Kit/Card.swift.orig", edit},
+        {"a replaced file emptied", "Sources/Kit/Card.swift",
+         [](const fs::path& file) { writeFile(file, ""); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TransactionFixture f;
+        const Project project(f.root);
+        // Stopped before the last change, the lock's: every file is in place.
+        abandonAfter(project, static_cast<std::int64_t>(f.changes.size()) - 1, f.changes);
+        const fs::path file = f.root / c.path;
+        c.change(file);
+        const auto changed = snapshot(f.root);
+
+        const FileTransaction::Recovered first = FileTransaction::recover(project);
+        EXPECT_EQ(first.count, 0);
+        ASSERT_EQ(first.unfinished.size(), 1u);
+        const FileTransaction::Unfinished& unfinished = first.unfinished[0];
+        EXPECT_EQ(unfinished.cause, FileTransaction::Unfinished::Cause::fileChanged);
+        EXPECT_EQ(unfinished.file, c.path);
+        EXPECT_EQ(unfinished.reason, "\"" + c.path + "\" changed after the interrupted operation wrote it");
+        EXPECT_EQ(snapshot(f.root).at(c.path), changed.at(c.path));
+
+        // Moved elsewhere, it is kept; everything else is as before the transaction.
+        fs::rename(file, f.temp / "kept");
+        const bool left = snapshot(f.root) != f.before;
+        EXPECT_EQ(FileTransaction::recover(project).count, left ? 1 : 0);
+        EXPECT_EQ(snapshot(f.root), f.before);
+        EXPECT_FALSE(f.stagingRootExists());
+    }
+}
+
 TEST(FileTransactionLeftovers, AFaultInTheRollBackIsReportedAndTheNextRecoveryFinishes) {
     const std::vector<FileChange> changes = {
         FileChange::write("Sources/Kit/Button.swift", "button 2\n"), // replaces a file
@@ -187,7 +320,12 @@ TEST(FileTransactionLeftovers, AFaultInTheRollBackIsReportedAndTheNextRecoveryFi
         EXPECT_EQ(recovered.unfinished[0].directory, leftover);
         EXPECT_EQ(recovered.unfinished[0].reason, reasons[failing]);
         EXPECT_TRUE(fs::is_directory(leftover)) << failing;
-        EXPECT_NE(snapshot(f.root), f.before) << failing;
+        // Undone from the last change back to the failing one only: the
+        // changes before it are still as the interrupted run left them.
+        const auto left = snapshot(f.root);
+        EXPECT_EQ(left.at("Sources/Kit/Button.swift"), "f:button 2\n") << failing;
+        EXPECT_EQ(left.count("Fresh.txt"), failing >= 1 ? 1u : 0u) << failing;
+        EXPECT_EQ(left.count("Sources/Kit/Old/Only.swift"), failing < 2 ? 1u : 0u) << failing;
 
         const FileTransaction::Recovered again = FileTransaction::recover(project);
         EXPECT_EQ(again.count, 1) << failing;

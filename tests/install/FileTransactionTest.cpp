@@ -1,4 +1,5 @@
 #include "install/FileTransaction.h"
+#include "registry/RegistryHash.h"
 
 #include <gtest/gtest.h>
 
@@ -107,9 +108,15 @@ TEST(FileTransaction, AbandonedTransactionIsRecoveredOnce) {
     transaction.apply(f.changes);
     EXPECT_EQ(readFile(f.root / "Sources/Kit/Button.swift"), "button 2\n");
 
+    // Each write with the checksum of the bytes it put in place.
     EXPECT_EQ(readFile(test::onlyLeftover(f.root) / "journal.json"),
-              R"({"entries":[{"action":"write","path":"Sources\/Kit\/Deep\/Er\/New.swift"},)"
-              R"({"action":"write","backup":"backup\/1","path":"Sources\/Kit\/Button.swift"}]})");
+              R"({"entries":[{"action":"write","path":"Sources\/Kit\/Deep\/Er\/New.swift",)"
+              R"("sha256":")" +
+                  RegistryHash::sha256("new file\n") +
+                  R"("},)"
+                  R"({"action":"write","backup":"backup\/1","path":"Sources\/Kit\/Button.swift",)"
+                  R"("sha256":")" +
+                  RegistryHash::sha256("button 2\n") + R"("}]})");
 
     EXPECT_EQ(FileTransaction::recover(project).count, 1);
     EXPECT_EQ(snapshot(f.root), f.before);

@@ -13,8 +13,9 @@
  *                       path as for fsync), "rename" (rename, renameat,
  *                       renameat2; the path is the new name, as given),
  *                       "readdir" (readdir, readdir64: the listing of the
- *                       directory at the path fails part-way) and "readlink"
- *                       (readlink, readlinkat; the path as given)
+ *                       directory at the path fails part-way), "readlink"
+ *                       (readlink, readlinkat; the path as given) and
+ *                       "unlink" (unlink, unlinkat; the path as given)
  *   CORVEL_FAULT_PATH   the path the call must name, exactly; with a final
  *                       "*", any path that begins with the rest
  *   CORVEL_FAULT_AT     which matching call is hit: 1 for the first, 2 for
@@ -223,6 +224,21 @@ ssize_t readlinkat(int directory, const char* path, char* buffer, size_t size) {
         return -1;
     }
     return NEXT(readlinkat)(directory, path, buffer, size);
+}
+
+int unlink(const char* path) {
+    if (hit("unlink", path)) {
+        errno = faultErrno();
+        return -1;
+    }
+    return NEXT(unlink)(path);
+}
+int unlinkat(int directory, const char* path, int flags) {
+    if (hit("unlink", path)) {
+        errno = faultErrno();
+        return -1;
+    }
+    return NEXT(unlinkat)(directory, path, flags);
 }
 
 /* openat2 has no wrapper in the C library: the program makes it through syscall(). */

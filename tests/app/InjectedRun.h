@@ -1,0 +1,37 @@
+#pragma once
+// The real binary run in a fixture's project with a library loaded before it
+// that makes chosen file-system calls fail, or that kills the process at its
+// n-th rename or unlink.
+
+#include <string>
+#include <vector>
+
+#include "ChildProcess.h"
+#include "CommandFixture.h"
+
+namespace corvel::test {
+
+/// Which calls fail, on which paths, and the n-th of them (0: all).
+struct Fault {
+    std::string calls{};
+    std::string path{};
+    int at = 0;
+    std::string appear{}; // set: no failure, this file appears after the call
+    int errorNumber = 0;  // the errno of the failure; 0: EIO
+    bool onward = false;  // the at-th matching call and every later one fail
+};
+
+/// The binary run in the fixture's project with `fault` injected.
+ProcessResult runWithFault(const CommandFixture& f, const std::vector<std::string>& arguments,
+                           const Fault& fault);
+
+/// The binary run in the fixture's project, killed with SIGKILL just before
+/// its n-th call counted by `variable` ("CORVEL_CRASH_RENAME" or
+/// "CORVEL_CRASH_UNLINK").
+ProcessResult runKilled(const CommandFixture& f, const std::vector<std::string>& arguments,
+                        const std::string& variable, int n);
+
+/// The binary run in the fixture's project with nothing injected.
+ProcessResult runPlain(const CommandFixture& f, const std::vector<std::string>& arguments);
+
+} // namespace corvel::test
