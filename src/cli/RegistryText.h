@@ -19,4 +19,13 @@ inline std::string clip(std::string_view text, std::size_t limit) {
     return UnicodeText::clip(text, limit);
 }
 
+/// The text as a message quotes it: cleaned and clipped to `messageLimit`, in double quotes.
+inline std::string quoted(std::string_view text) {
+    // Built by appending: GCC 12 at -O2 warns falsely (-Wrestrict) on "\"" + std::string&&.
+    std::string result = "\"";
+    result += clip(text, messageLimit);
+    result += '"';
+    return result;
+}
+
 } // namespace corvel::RegistryText

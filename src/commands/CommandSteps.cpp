@@ -18,10 +18,7 @@ CLIError recoveryIncomplete(const FileTransaction::Unfinished& unfinished) {
     using Cause = FileTransaction::Unfinished::Cause;
     const std::string directory =
         std::string(FileTransaction::stagingDirectoryName) + "/" + unfinished.directory.filename().string();
-    const auto quote = [](const std::string& text) {
-        return "\"" + RegistryText::clip(text, RegistryText::messageLimit) + "\"";
-    };
-    const std::string quoted = quote(directory);
+    const std::string quoted = RegistryText::quoted(directory);
     const std::string message =
         unfinished.projectRestored
             ? "The interrupted operation in " + quoted +
@@ -31,9 +28,10 @@ CLIError recoveryIncomplete(const FileTransaction::Unfinished& unfinished) {
                   ".";
     std::string hint;
     if (unfinished.cause == Cause::fileChanged)
-        hint = "Move " + quote(unfinished.file) + " elsewhere to keep it, then run the command again.";
+        hint = "Move " + RegistryText::quoted(unfinished.file) +
+               " elsewhere to keep it, then run the command again.";
     else if (unfinished.cause == Cause::damaged)
-        hint = "The files it replaced are kept in " + quote(directory + "/backup") +
+        hint = "The files it replaced are kept in " + RegistryText::quoted(directory + "/backup") +
                ": put back by hand what you need, then remove " + quoted + ".";
     else if (unfinished.diskFull())
         hint = "Free space on the disk, then run the command again.";

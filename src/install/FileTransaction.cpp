@@ -85,8 +85,7 @@ CLIError FileTransaction::partlyRestored(std::exception_ptr error, const Unfinis
     CLIError wrapped = CLIError::wrap(std::move(error));
     std::string once;
     if (unfinished.cause == Unfinished::Cause::fileChanged)
-        once = "once \"" + RegistryText::clip(unfinished.file, RegistryText::messageLimit) +
-               "\" is moved elsewhere, ";
+        once = "once " + RegistryText::quoted(unfinished.file) + " is moved elsewhere, ";
     else if (unfinished.diskFull())
         once = "once there is free space on the disk, ";
     wrapped.hint = "The project is only partly restored (" + unfinished.reason + "); " + once +

@@ -33,10 +33,6 @@ using Unfinished = FileTransaction::Unfinished;
 using Cause = Unfinished::Cause;
 using RollBackJournal::Stop;
 
-std::string quotedPath(std::string_view path) {
-    return "\"" + RegistryText::clip(path, RegistryText::messageLimit) + "\"";
-}
-
 // A path below the project root as the project names it.
 std::string projectPath(const fs::path& path, const Project& project) {
     const fs::path relative = path.lexically_relative(project.root());
@@ -49,9 +45,8 @@ struct DirectoryInTheWay {};
 // What stands at a write's path compared with the bytes the write put there.
 enum class Content { gone, same, changed };
 
-Content compare(const fs::path& target, EntryKind kind, const std::string& path, const std::string& sha256) {
-    if (kind != EntryKind::other)
-        return Content::changed; // a link: the step put a regular file there
+// A link, or anything but a regular file, is not what the step put there.
+Content compare(const fs::path& target, const std::string& path, const std::string& sha256) {
     try {
         return RegistryHash::sha256OfFile(target) == sha256 ? Content::same : Content::changed;
     } catch (const fs::filesystem_error& error) {
@@ -60,7 +55,7 @@ Content compare(const fs::path& target, EntryKind kind, const std::string& path,
             return Content::gone;
         if (code == RegularFile::notRegularFile() || code == std::errc::too_many_symbolic_link_levels)
             return Content::changed;
-        throw Stop{quotedPath(path) +
+        throw Stop{RegistryText::quoted(path) +
                        " could not be read to tell whether it changed after the interrupted operation wrote "
                        "it (" +
                        code.message() + ")",
@@ -83,11 +78,11 @@ bool removePlaced(const fs::path& target, const std::string& path, const std::op
     if (there == EntryKind::directory)
         throw DirectoryInTheWay();
     if (sha256) {
-        const Content content = compare(target, there, path, *sha256);
+        const Content content = compare(target, path, *sha256);
         if (content == Content::gone)
             return false;
         if (content == Content::changed)
-            throw Stop{quotedPath(path) + " changed after the interrupted operation wrote it",
+            throw Stop{RegistryText::quoted(path) + " changed after the interrupted operation wrote it",
                        {},
                        Cause::fileChanged,
                        path};
@@ -128,7 +123,7 @@ bool undo(const Journal& journal, std::size_t k, const fs::path& staging, const 
             refused = true;
         }
         if (refused && backupThere)
-            throw Stop{"there is no safe way back to " + quotedPath(entry.path)};
+            throw Stop{"there is no safe way back to " + RegistryText::quoted(entry.path)};
     }
     bool undone = false;
     try {
@@ -144,9 +139,9 @@ bool undo(const Journal& journal, std::size_t k, const fs::path& staging, const 
             }
         }
     } catch (const DirectoryInTheWay&) {
-        throw Stop{"a directory is in the way at " + quotedPath(entry.path)};
+        throw Stop{"a directory is in the way at " + RegistryText::quoted(entry.path)};
     } catch (const fs::filesystem_error& error) {
-        throw Stop{quotedPath(entry.path) +
+        throw Stop{RegistryText::quoted(entry.path) +
                        (backupThere ? " could not be put back (" : " could not be removed (") +
                        error.code().message() + ")",
                    error.code()};
@@ -161,7 +156,7 @@ bool undo(const Journal& journal, std::size_t k, const fs::path& staging, const 
 // A failed look on the way, with what it was about named and the system's word for it.
 Stop stopAt(const fs::filesystem_error& error, const Project& project) {
     const std::string at =
-        error.path1().empty() ? "" : " at " + quotedPath(projectPath(error.path1(), project));
+        error.path1().empty() ? "" : " at " + RegistryText::quoted(projectPath(error.path1(), project));
     return Stop{"it stopped" + at + " (" + error.code().message() + ")", error.code()};
 }
 
@@ -269,7 +264,7 @@ std::vector<fs::path> FileTransaction::leftovers(const Project& project) {
         }
     } catch (const fs::filesystem_error& error) {
         throw CLIError("staging_unreadable",
-                       quotedPath(projectPath(error.path1(), project)) + " could not be read (" +
+                       RegistryText::quoted(projectPath(error.path1(), project)) + " could not be read (" +
                            error.code().message() + ").",
                        "Nothing was changed; the command can be run again once it can be read.", std::nullopt,
                        ExitCode::failure);

@@ -26,14 +26,7 @@ using Snapshot = std::map<std::string, std::string>;
 const std::string kRecovered =
     "Recovered 1 interrupted operation: the project was restored to its previous state.\n";
 
-void replaceProject(const test::CommandFixture& f, const fs::path& from) {
-    fs::remove_all(f.project);
-    fs::copy(from, f.project, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
-}
-
-std::map<std::string, std::string> environment(const test::CommandFixture& f) {
-    return {{"CORVEL_CACHE_DIR", (f.temp / "cache").string()}, {"HOME", f.temp.path().string()}};
-}
+using test::replaceProject;
 
 // Runs `arguments` from a fresh copy of `pristine`, killed at its n-th call
 // counted by `variable`.
@@ -80,15 +73,6 @@ void publish(const test::CommandFixture& f, const std::string& version) {
                         test::component("velin-card", {{"Card/Card.swift", "struct Card {}\n" + mark}})});
 }
 
-// The state a command leaves when nothing stops it, worked out in a copy.
-Snapshot finished(const test::CommandFixture& f, const fs::path& pristine,
-                  const std::vector<std::string>& arguments) {
-    replaceProject(f, pristine);
-    const test::ProcessResult run = test::runPlain(f, arguments);
-    EXPECT_EQ(run.exitCode, 0) << run.standardError;
-    return test::snapshot(f.project);
-}
-
 // The project right after `init` against release 1.0.0, copied aside so that
 // every run of a sweep starts from it.
 fs::path initialisedCopy(const test::CommandFixture& f) {
@@ -120,7 +104,7 @@ TEST(BinaryCrash, EveryRenameAndUnlinkOfAnAddAndAnUpdate) {
     // add of three components, one of them a dependency.
     const std::vector<std::string> add = {"add", "velin-button", "velin-card"};
     const Snapshot beforeAdd = test::snapshot(initialised);
-    const Snapshot afterAdd = finished(f, initialised, add);
+    const Snapshot afterAdd = test::finishedFrom(f, initialised, add);
     EXPECT_GT(sweep(f, initialised, add, "CORVEL_CRASH_RENAME", beforeAdd, afterAdd), 10);
     EXPECT_GT(sweep(f, initialised, add, "CORVEL_CRASH_UNLINK", beforeAdd, afterAdd), 1);
 
@@ -128,7 +112,7 @@ TEST(BinaryCrash, EveryRenameAndUnlinkOfAnAddAndAnUpdate) {
     const fs::path installed = installedCopy(f, initialised, add);
     const std::vector<std::string> update = {"update", "--overwrite"};
     const Snapshot beforeUpdate = test::snapshot(installed);
-    const Snapshot afterUpdate = finished(f, installed, update);
+    const Snapshot afterUpdate = test::finishedFrom(f, installed, update);
     EXPECT_NE(afterUpdate.count(test::kit("Button/Style.swift.orig")), 0u);
     EXPECT_GT(sweep(f, installed, update, "CORVEL_CRASH_RENAME", beforeUpdate, afterUpdate), 10);
     EXPECT_GT(sweep(f, installed, update, "CORVEL_CRASH_UNLINK", beforeUpdate, afterUpdate), 1);
@@ -149,7 +133,7 @@ TEST(BinaryCrash, EveryRenameAndUnlinkOfAThemeAddAndAnExport) {
     fs::copy(f.project, edited, fs::copy_options::recursive);
     const std::vector<std::string> themeAdd = {"theme", "add", "ocean", "my-brand", "--overwrite"};
     const Snapshot beforeAdd = test::snapshot(edited);
-    const Snapshot afterAdd = finished(f, edited, themeAdd);
+    const Snapshot afterAdd = test::finishedFrom(f, edited, themeAdd);
     EXPECT_EQ(afterAdd.at(test::themePath("ocean") + ".orig"), "mine\n");
     EXPECT_GT(sweep(f, edited, themeAdd, "CORVEL_CRASH_RENAME", beforeAdd, afterAdd), 5);
     EXPECT_GT(sweep(f, edited, themeAdd, "CORVEL_CRASH_UNLINK", beforeAdd, afterAdd), 1);
@@ -165,7 +149,7 @@ TEST(BinaryCrash, EveryRenameAndUnlinkOfAThemeAddAndAnExport) {
     fs::copy(f.project, installed, fs::copy_options::recursive);
     const std::vector<std::string> exportSwift = {"export", "--format", "swift", "--overwrite"};
     const Snapshot beforeExport = test::snapshot(installed);
-    const Snapshot afterExport = finished(f, installed, exportSwift);
+    const Snapshot afterExport = test::finishedFrom(f, installed, exportSwift);
     EXPECT_GT(sweep(f, installed, exportSwift, "CORVEL_CRASH_RENAME", beforeExport, afterExport), 3);
     EXPECT_GT(sweep(f, installed, exportSwift, "CORVEL_CRASH_UNLINK", beforeExport, afterExport), 1);
 }
@@ -232,7 +216,7 @@ TEST(BinaryCrash, EveryRenameAndUnlinkOfARemove) {
     // velin-button and its dependency, one file kept, the folders left empty removed.
     const std::vector<std::string> remove = {"remove", "velin-button", "--prune"};
     const Snapshot before = test::snapshot(installed);
-    const Snapshot after = finished(f, installed, remove);
+    const Snapshot after = test::finishedFrom(f, installed, remove);
     EXPECT_EQ(after.count(test::kit("Core/Tokens.swift")), 0u);
     EXPECT_EQ(after.count(test::kit("Button/Style.swift")), 1u);
     EXPECT_GT(sweep(f, installed, remove, "CORVEL_CRASH_RENAME", before, after), 5);
@@ -269,7 +253,7 @@ TEST(BinaryCrash, LeftoverInAReadOnlyProjectStopsEveryCommandUntilItIsRolledBack
 
     for (const auto& arguments :
          std::vector<std::vector<std::string>>{{"update", "--dry-run"}, {"add", "velin-button"}}) {
-        test::ChildProcess child(CORVEL_BINARY, arguments, f.project, environment(f), f.temp.path(),
+        test::ChildProcess child(CORVEL_BINARY, arguments, f.project, test::runEnvironment(f), f.temp.path(),
                                  [&f] { return readOnlyProject(f.project); });
         const test::ProcessResult run = child.wait();
         if (run.exitCode == 99)

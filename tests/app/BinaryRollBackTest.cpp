@@ -57,18 +57,7 @@ struct EditedProject : test::CommandFixture {
         fs::copy(project, pristine, fs::copy_options::recursive);
     }
 
-    void reset() const {
-        fs::remove_all(project);
-        fs::copy(pristine, project, fs::copy_options::recursive);
-    }
-
-    // The project as `arguments` leaves it, run from the pristine copy.
-    Snapshot finished(const std::vector<std::string>& arguments) const {
-        reset();
-        const test::ProcessResult run = test::runPlain(*this, arguments);
-        EXPECT_EQ(run.exitCode, 0) << run.standardError;
-        return test::snapshot(project);
-    }
+    void reset() const { test::replaceProject(*this, pristine); }
 
     // `update --overwrite` killed at its first rename after Label.swift, the
     // last file before the lock, was moved into place: every file is in
@@ -201,7 +190,7 @@ TEST(BinaryRollBack, AFailingCallStopsTheRollBackWhereItFails) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EditedProject f;
-        const Snapshot after = f.finished(c.arguments);
+        const Snapshot after = test::finishedFrom(f, f.pristine, c.arguments);
         f.killWithEveryFilePlaced();
 
         const test::ProcessResult run = test::runWithFault(f, c.arguments, c.fault(f));
@@ -225,7 +214,7 @@ TEST(BinaryRollBack, AFailingCallStopsTheRollBackWhereItFails) {
 TEST(BinaryRollBack, TheReportSaysWhatTheRollBackDid) {
     EditedProject f;
     // A run that committed, but whose empty folder could not be removed.
-    const Snapshot updated = f.finished({"update", "--overwrite"});
+    const Snapshot updated = test::finishedFrom(f, f.pristine, {"update", "--overwrite"});
     fs::create_directories(f.project / ".corvel-staging/5D0C2D5E-7A4B-4C55-9E0F-3B6A1C2D4E5F/new");
     fs::create_directories(f.project / ".corvel-staging/5D0C2D5E-7A4B-4C55-9E0F-3B6A1C2D4E5F/backup");
     const test::ProcessResult cleared = test::runPlain(f, {"update", "--overwrite"});

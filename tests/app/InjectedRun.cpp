@@ -3,15 +3,12 @@
 #include <filesystem>
 #include <map>
 
+#include <gtest/gtest.h>
+
 namespace corvel::test {
 namespace fs = std::filesystem;
 
 namespace {
-
-// What every run of the binary gets: a cache and a home of the test's own.
-std::map<std::string, std::string> environment(const CommandFixture& f) {
-    return {{"CORVEL_CACHE_DIR", (f.temp / "cache").string()}, {"HOME", f.temp.path().string()}};
-}
 
 ProcessResult run(const CommandFixture& f, const std::vector<std::string>& arguments,
                   const std::map<std::string, std::string>& variables) {
@@ -22,7 +19,7 @@ ProcessResult run(const CommandFixture& f, const std::vector<std::string>& argum
 
 // With the preloaded library; the sanitizer's link-order check would refuse it.
 std::map<std::string, std::string> preloading(const CommandFixture& f, const char* library) {
-    std::map<std::string, std::string> variables = environment(f);
+    std::map<std::string, std::string> variables = runEnvironment(f);
     variables["LD_PRELOAD"] = library;
     variables["ASAN_OPTIONS"] = "verify_asan_link_order=0:detect_leaks=0";
     return variables;
@@ -53,7 +50,24 @@ ProcessResult runKilled(const CommandFixture& f, const std::vector<std::string>&
 }
 
 ProcessResult runPlain(const CommandFixture& f, const std::vector<std::string>& arguments) {
-    return run(f, arguments, environment(f));
+    return run(f, arguments, runEnvironment(f));
+}
+
+std::map<std::string, std::string> runEnvironment(const CommandFixture& f) {
+    return {{"CORVEL_CACHE_DIR", (f.temp / "cache").string()}, {"HOME", f.temp.path().string()}};
+}
+
+void replaceProject(const CommandFixture& f, const fs::path& from) {
+    fs::remove_all(f.project);
+    fs::copy(from, f.project, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+}
+
+std::map<std::string, std::string> finishedFrom(const CommandFixture& f, const fs::path& pristine,
+                                                const std::vector<std::string>& arguments) {
+    replaceProject(f, pristine);
+    const ProcessResult finished = runPlain(f, arguments);
+    EXPECT_EQ(finished.exitCode, 0) << finished.standardError;
+    return snapshot(f.project);
 }
 
 } // namespace corvel::test

@@ -3,6 +3,8 @@
 // that makes chosen file-system calls fail, or that kills the process at its
 // n-th rename or unlink.
 
+#include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -33,5 +35,17 @@ ProcessResult runKilled(const CommandFixture& f, const std::vector<std::string>&
 
 /// The binary run in the fixture's project with nothing injected.
 ProcessResult runPlain(const CommandFixture& f, const std::vector<std::string>& arguments);
+
+/// What every run of the binary gets: a cache and a home of the test's own.
+std::map<std::string, std::string> runEnvironment(const CommandFixture& f);
+
+/// The fixture's project replaced by a copy of `from` (links copied as links).
+void replaceProject(const CommandFixture& f, const std::filesystem::path& from);
+
+/// The project as `arguments` leave it when nothing stops them, run from a
+/// fresh copy of `pristine`.
+std::map<std::string, std::string> finishedFrom(const CommandFixture& f,
+                                                const std::filesystem::path& pristine,
+                                                const std::vector<std::string>& arguments);
 
 } // namespace corvel::test
