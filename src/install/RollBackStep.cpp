@@ -129,7 +129,7 @@ Step decide(const FileTransaction::Journal::Entry& entry, std::size_t k, const f
     }
     if (content == Content::changed) {
         // The file there is no longer the step's: with the saved copy gone, it
-        // is the old one, put back by a roll-back that was cut short.
+        // is taken for the old one, put back by an earlier roll-back.
         if (saved == Saved::none && named)
             return step;
         throw Stop{RegistryText::quoted(entry.path) + " changed after the interrupted operation wrote it",
