@@ -11,21 +11,22 @@
 
 namespace corvel::CommandSteps {
 
-namespace {
-
-// The error of a leftover that recovery could not clear away, with what to do about it.
 CLIError recoveryIncomplete(const FileTransaction::Unfinished& unfinished) {
     using Cause = FileTransaction::Unfinished::Cause;
     const std::string directory =
         std::string(FileTransaction::stagingDirectoryName) + "/" + unfinished.directory.filename().string();
     const std::string quoted = RegistryText::quoted(directory);
-    const std::string message =
-        unfinished.projectRestored
-            ? "The interrupted operation in " + quoted +
+    std::string message;
+    if (!unfinished.projectRestored)
+        message = "The interrupted operation in " + quoted +
+                  " could not be rolled back: " + unfinished.reason + ".";
+    else if (unfinished.undidSteps)
+        message = "The interrupted operation in " + quoted +
                   " was rolled back and the project restored, but its folder could not be removed (" +
-                  unfinished.error.message() + ")."
-            : "The interrupted operation in " + quoted + " could not be rolled back: " + unfinished.reason +
-                  ".";
+                  unfinished.error.message() + ").";
+    else
+        message = "The folder of the interrupted operation in " + quoted + " could not be removed (" +
+                  unfinished.error.message() + ").";
     std::string hint;
     if (unfinished.cause == Cause::fileChanged)
         hint = "Move " + RegistryText::quoted(unfinished.file) +
@@ -39,8 +40,6 @@ CLIError recoveryIncomplete(const FileTransaction::Unfinished& unfinished) {
         hint = "Make the project writable, or move what stands in the way, then run the command again.";
     return CLIError("recovery_incomplete", message, hint, std::nullopt, ExitCode::failure);
 }
-
-} // namespace
 
 Recovery lockAndRecover(const CommandContext& context) {
     // A second add, update or other mutating command on this project waits here.

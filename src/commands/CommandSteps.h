@@ -40,6 +40,10 @@ struct Recovery {
 /// or listed, before anything is changed.
 Recovery lockAndRecover(const CommandContext& context);
 
+/// The "recovery_incomplete" error (exit 1) of a leftover that a roll-back
+/// stopped at, or would stop at: why, and what to do about it.
+CLIError recoveryIncomplete(const FileTransaction::Unfinished& unfinished);
+
 /// The registry client of a command that works without corvel.json: over the
 /// configured registry and key, or, when corvel.json cannot be loaded for any
 /// reason (missing, unreadable, malformed, invalid), over the default registry

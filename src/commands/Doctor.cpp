@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <exception>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -46,12 +47,18 @@ void run(Checks& checks, std::string_view failedName, const std::function<Checks
 }
 
 Check interruptedOperations(const Project& project) {
-    // Counted only: rolling them back is the work of the next command that changes the project.
-    const std::size_t count = FileTransaction::leftovers(project).size();
-    if (count == 0)
+    // Looked at only: rolling them back is the work of the next command that
+    // changes the project. One that it would stop at is an error, with the
+    // reason that command would give.
+    const std::vector<std::filesystem::path> found = FileTransaction::leftovers(project);
+    if (found.empty())
         return {"interrupted operations", "ok", "none"};
+    for (const auto& leftover : found)
+        if (const std::optional<FileTransaction::Unfinished> stop =
+                FileTransaction::foresee(leftover, project))
+            return {"interrupted operations", "error", CommandSteps::recoveryIncomplete(*stop).message};
     return {"interrupted operations", "warning",
-            std::to_string(count) + " found; the next add, update or remove rolls them back"};
+            std::to_string(found.size()) + " found; the next add, update or remove rolls them back"};
 }
 
 Check resources(const Project& project) {

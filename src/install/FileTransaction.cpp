@@ -125,7 +125,7 @@ FileTransaction::Journal FileTransaction::stage(const fs::path& directory,
     TransactionFiles::syncDirectory(directory.parent_path());
     if (createdRoot)
         TransactionFiles::syncDirectory(project.root());
-    AtomicFile::write(directory / recordName, record.encode());
+    AtomicFile::write(directory / recordName, record.encodeSealed());
     return record;
 }
 

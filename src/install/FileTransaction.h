@@ -33,8 +33,9 @@ class FileTransaction {
   public:
     static constexpr std::string_view stagingDirectoryName = ".corvel-staging";
     /// In a transaction directory: every change of the transaction as a journal
-    /// entry without backups, written durably before the first step. While it
-    /// is there the transaction is unfinished; its removal is the commit point.
+    /// entry without backups, sealed with its own checksum and written durably
+    /// before the first step. While it is there the transaction is unfinished;
+    /// its removal is the commit point.
     static constexpr std::string_view recordName = "changes.json";
 
     struct Journal {
@@ -57,8 +58,20 @@ class FileTransaction {
         static std::string encodeEntry(const Entry& entry);
         /// encode()'s text around `entries`, the encoded entries joined by ",".
         static std::string encodeList(std::string_view entries);
-        /// None when the bytes are not a journal.
-        static std::optional<Journal> decode(std::string_view bytes);
+        /// The text of the list of changes: encode()'s object with one more
+        /// member, "sha256", the SHA-256 of encode()'s text, so that a list
+        /// changed after it was written can be told.
+        std::string encodeSealed() const;
+        /// Whether `seal`, the "sha256" member of a list of changes, is the
+        /// checksum of this list.
+        bool isSealedBy(const std::string& seal) const;
+        /// None when the bytes are not a journal. `seal`, when given, receives
+        /// the top-level "sha256" member (none without one).
+        static std::optional<Journal> decode(std::string_view bytes,
+                                             std::optional<std::string>* seal = nullptr);
+        /// Whether an entry carries a checksum: what every version that writes
+        /// a list of changes puts in the writes it records.
+        bool hasChecksums() const;
 
         friend bool operator==(const Journal&, const Journal&) = default;
     };
@@ -122,6 +135,9 @@ class FileTransaction {
         Cause cause = Cause::failed;
         /// The changed file's project path.
         std::string file{};
+        /// With `projectRestored`: whether this roll-back undid a step, or
+        /// found nothing to undo.
+        bool undidSteps = false;
 
         /// Whether the reason is a full disk (or an exhausted quota).
         bool diskFull() const;
@@ -159,15 +175,22 @@ class FileTransaction {
     static Recovered recover(const Project& project, const Checkpoint& checkpoint = {});
 
     /// Undoes one transaction directory from its journal, entries from the last
-    /// to the first, and removes it. A file that a write put in place is
-    /// removed (or replaced by its old content) only while it holds the bytes
-    /// written there. The roll-back stops at the first entry it cannot undo:
-    /// the entries before it stay as they are, the journal marks those after it
-    /// as undone, and the directory stays for a later recovery to go on from
-    /// there. A journal or list of changes that is there but not one this
-    /// program wrote keeps the directory as well. Never fails.
+    /// to the first, and removes it. A file that a write put in place goes
+    /// back to the staging folder (and its old content back in its place) only
+    /// while it holds the bytes written there. The roll-back stops at the first
+    /// entry it cannot undo: the entries before it stay as they are, those
+    /// after it are undone, and the directory stays for a later recovery to go
+    /// on from there. A journal or list of changes that is there but not one
+    /// this program wrote keeps the directory as well, undoing nothing. Never
+    /// fails.
     static RolledBack rollBack(const std::filesystem::path& staging, const Project& project,
                                const Checkpoint& checkpoint = {});
+
+    /// Why `rollBack` would stop on the transaction directory `staging`, found
+    /// the same way by looking only: nothing is written and no link followed.
+    /// None when it would undo every step (a failure of the moves themselves,
+    /// or of the directory's removal, cannot be foreseen).
+    static std::optional<Unfinished> foresee(const std::filesystem::path& staging, const Project& project);
 
   private:
     /// `error` with the hint of a roll-back that stopped for `unfinished`'s reason.

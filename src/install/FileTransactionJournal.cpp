@@ -1,6 +1,7 @@
 // The journal's text: one compact JSON object, written through the program's
 // JSON writer and read back through its bounded reader.
 
+#include <algorithm>
 #include <cstdint>
 
 #include "base/JSONValue.h"
@@ -37,7 +38,37 @@ std::string FileTransaction::Journal::encode() const {
     return encodeList(list);
 }
 
-std::optional<FileTransaction::Journal> FileTransaction::Journal::decode(std::string_view bytes) {
+std::string FileTransaction::Journal::encodeSealed() const {
+    std::string text = encode();
+    const std::string seal = RegistryHash::sha256(text);
+    text.pop_back(); // the closing brace
+    return text.append(",\"sha256\":\"").append(seal).append("\"}");
+}
+
+bool FileTransaction::Journal::isSealedBy(const std::string& seal) const {
+    return RegistryHash::sha256(encode()) == seal;
+}
+
+bool FileTransaction::Journal::hasChecksums() const {
+    return std::any_of(entries.begin(), entries.end(), [](const Entry& entry) { return entry.sha256; });
+}
+
+namespace {
+
+// Only 64 lower-case hexadecimal digits are a checksum this program writes.
+bool readChecksum(const JSONValue* member, std::optional<std::string>& into) {
+    if (member == nullptr || member->kind() == JSONValue::Kind::Null)
+        return true;
+    if (member->stringValue() == nullptr || !RegistryHash::isSHA256(*member->stringValue()))
+        return false;
+    into = *member->stringValue();
+    return true;
+}
+
+} // namespace
+
+std::optional<FileTransaction::Journal> FileTransaction::Journal::decode(std::string_view bytes,
+                                                                         std::optional<std::string>* seal) {
     JSONValue document;
     try {
         document = RegistryJSON::parse(bytes, "journal.json", static_cast<std::int64_t>(bytes.size()));
@@ -46,6 +77,9 @@ std::optional<FileTransaction::Journal> FileTransaction::Journal::decode(std::st
     }
     const JSONValue* list = document["entries"];
     if (list == nullptr || list->arrayValue() == nullptr)
+        return std::nullopt;
+    std::optional<std::string> found;
+    if (!readChecksum(document["sha256"], found))
         return std::nullopt;
     Journal journal;
     for (const JSONValue& item : *list->arrayValue()) {
@@ -65,14 +99,12 @@ std::optional<FileTransaction::Journal> FileTransaction::Journal::decode(std::st
                 return std::nullopt;
             entry.backup = *backup->stringValue();
         }
-        if (sha256 != nullptr && sha256->kind() != JSONValue::Kind::Null) {
-            // This program writes 64 lower-case hexadecimal digits and nothing else.
-            if (sha256->stringValue() == nullptr || !RegistryHash::isSHA256(*sha256->stringValue()))
-                return std::nullopt;
-            entry.sha256 = *sha256->stringValue();
-        }
+        if (!readChecksum(sha256, entry.sha256))
+            return std::nullopt;
         journal.entries.push_back(std::move(entry));
     }
+    if (seal != nullptr)
+        *seal = std::move(found);
     return journal;
 }
 

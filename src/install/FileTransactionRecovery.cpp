@@ -17,10 +17,9 @@
 #include "cli/RegistryText.h"
 #include "install/FileTransaction.h"
 #include "install/RollBackJournal.h"
+#include "install/RollBackStep.h"
 #include "install/TransactionFiles.h"
 #include "registry/FileKind.h"
-#include "registry/RegistryError.h"
-#include "registry/RegistryHash.h"
 
 namespace corvel {
 namespace fs = std::filesystem;
@@ -39,118 +38,44 @@ std::string projectPath(const fs::path& path, const Project& project) {
     return relative.empty() || *relative.begin() == ".." ? path.string() : relative.string();
 }
 
-// Raised by the undo of an entry that finds a directory at its path.
-struct DirectoryInTheWay {};
-
-// What stands at a write's path compared with the bytes the write put there.
-enum class Content { gone, same, changed };
-
-// A link, or anything but a regular file, is not what the step put there.
-Content compare(const fs::path& target, const std::string& path, const std::string& sha256) {
-    try {
-        return RegistryHash::sha256OfFile(target) == sha256 ? Content::same : Content::changed;
-    } catch (const fs::filesystem_error& error) {
-        const std::error_code code = error.code();
-        if (FailedLook::isAbsence(code))
-            return Content::gone;
-        if (code == RegularFile::notRegularFile() || code == std::errc::too_many_symbolic_link_levels)
-            return Content::changed;
-        throw Stop{RegistryText::quoted(path) +
-                       " could not be read to tell whether it changed after the interrupted operation wrote "
-                       "it (" +
-                       code.message() + ")",
-                   code};
-    }
-}
-
-[[noreturn]] void fail(const char* what, const fs::path& path) {
-    throw fs::filesystem_error(what, path, std::error_code(errno, std::generic_category()));
-}
-
-// Removes what a write step moved into place at `target` (the project path
-// `path`), while it still holds the bytes the step wrote (`sha256`; without
-// one, from a journal that records none, whatever file is there). Never
-// removes a directory. False when nothing is there.
-bool removePlaced(const fs::path& target, const std::string& path, const std::optional<std::string>& sha256) {
-    const EntryKind there = FileKind::entryKind(target);
-    if (there == EntryKind::none)
-        return false;
-    if (there == EntryKind::directory)
-        throw DirectoryInTheWay();
-    if (sha256) {
-        const Content content = compare(target, path, *sha256);
-        if (content == Content::gone)
-            return false;
-        if (content == Content::changed)
-            throw Stop{RegistryText::quoted(path) + " changed after the interrupted operation wrote it",
-                       {},
-                       Cause::fileChanged,
-                       path};
-    }
-    if (::unlink(target.c_str()) != 0)
-        fail("cannot remove", target);
-    return true;
-}
-
-// Undoes entry k of `journal`. True when it changed something: a file it put
-// back or removed. Throws the reason it could not be undone.
+// Undoes entry k of `journal` as `RollBackStep::decide` says. True when it
+// changed something: a file it put back or removed. Throws the reason it
+// could not be undone.
 bool undo(const Journal& journal, std::size_t k, const fs::path& staging, const Project& project,
           const FileTransaction::Checkpoint& checkpoint, std::vector<fs::path>& touched) {
+    using Action = RollBackStep::Step::Action;
     const Journal::Entry& entry = journal.entries[k];
-    const std::string index = std::to_string(k);
-    // Only the backup this program names for entry k is ever taken.
-    const bool ownBackup = entry.backup && *entry.backup == "backup/" + index;
-    const fs::path backup = staging / "backup" / index;
-    const bool backupThere = ownBackup && FileKind::entryKind(backup) != EntryKind::none;
-    // The step's new content left its staged file only by the move into
-    // place: while the staged file is there, whatever stands at the path was
-    // never put there by this transaction. Where the entry names a backup that
-    // is gone, the old file is already back.
-    const bool removes = entry.action == FileChange::Action::write && (backupThere || !entry.backup) &&
-                         FileKind::entryKind(staging / "new" / index) == EntryKind::none;
-
-    // Only the refusal of the path (a link on the way) is "no safe way back";
-    // a look on the way that fails stops the roll-back with its own error. A
-    // file made behind such a link is not this program's to remove.
-    fs::path target;
-    if (backupThere || removes) {
-        bool refused = false;
-        try {
-            target = project.url(entry.path);
-        } catch (const CLIError&) {
-            refused = true;
-        } catch (const RegistryError&) {
-            refused = true;
-        }
-        if (refused && backupThere)
-            throw Stop{"there is no safe way back to " + RegistryText::quoted(entry.path)};
-    }
-    bool undone = false;
+    const RollBackStep::Step step = RollBackStep::decide(entry, k, staging, project);
+    const bool putsBack = step.action == Action::restore || step.action == Action::replace;
     try {
         if (checkpoint)
             checkpoint(FileTransaction::Point::restoring, k);
-        if (!target.empty()) {
-            if (removes)
-                undone = removePlaced(target, entry.path, entry.sha256);
-            if (backupThere) {
-                fs::create_directories(target.parent_path());
-                TransactionFiles::moveNoReplace(backup, target);
-                undone = true;
+        // A placed file goes back where it came from, so that the disk itself
+        // shows the step undone to a roll-back that is cut short.
+        if (step.action == Action::remove || step.action == Action::replace) {
+            TransactionFiles::makeDirectory(step.staged.parent_path());
+            TransactionFiles::moveNoReplace(step.target, step.staged);
+            // A folder made there since the look goes straight back: only the step's file may leave.
+            if (FileKind::entryKind(step.staged) == EntryKind::directory) {
+                TransactionFiles::moveNoReplace(step.staged, step.target);
+                throw Stop{"a directory is in the way at " + RegistryText::quoted(entry.path)};
             }
         }
-    } catch (const DirectoryInTheWay&) {
-        throw Stop{"a directory is in the way at " + RegistryText::quoted(entry.path)};
+        if (putsBack) {
+            fs::create_directories(step.target.parent_path());
+            TransactionFiles::moveNoReplace(step.backup, step.target);
+        }
     } catch (const fs::filesystem_error& error) {
         throw Stop{RegistryText::quoted(entry.path) +
-                       (backupThere ? " could not be put back (" : " could not be removed (") +
+                       (putsBack ? " could not be put back (" : " could not be removed (") +
                        error.code().message() + ")",
                    error.code()};
     }
-    if (undone)
-        touched.push_back(target.parent_path());
+    if (step.action != Action::none)
+        touched.push_back(step.target.parent_path());
     if (checkpoint)
         checkpoint(FileTransaction::Point::restored, k);
-    return undone;
+    return step.action != Action::none;
 }
 
 // A failed look on the way, with what it was about named and the system's word for it.
@@ -160,19 +85,34 @@ Stop stopAt(const fs::filesystem_error& error, const Project& project) {
     return Stop{"it stopped" + at + " (" + error.code().message() + ")", error.code()};
 }
 
+// The error being handled, as what stopped the roll-back of `staging`.
+Unfinished stoppedBy(const fs::path& staging, const Project& project) {
+    Stop why;
+    try {
+        throw;
+    } catch (const Stop& stop) {
+        why = stop;
+    } catch (const fs::filesystem_error& error) {
+        why = stopAt(error, project);
+    } catch (...) {
+        why = Stop{"an unexpected error stopped it"};
+    }
+    return Unfinished{staging, std::move(why.reason), why.error, false, why.cause, std::move(why.file)};
+}
+
 } // namespace
 
 FileTransaction::RolledBack FileTransaction::rollBack(const fs::path& staging, const Project& project,
                                                       const Checkpoint& checkpoint) {
     RolledBack result;
-    // Why the directory stays: the first thing that stopped the roll-back.
-    const auto stopped = [&](Stop why, bool projectRestored) {
-        if (!result.unfinished)
-            result.unfinished = Unfinished{staging,   std::move(why.reason), why.error, projectRestored,
-                                           why.cause, std::move(why.file)};
-    };
     const auto notRemoved = [&](std::error_code error) {
-        stopped(Stop{"it could not be removed (" + error.message() + ")", error}, true);
+        result.unfinished = Unfinished{staging,
+                                       "it could not be removed (" + error.message() + ")",
+                                       error,
+                                       true,
+                                       Cause::failed,
+                                       {},
+                                       result.stepsUndone > 0};
         return result;
     };
     try {
@@ -185,45 +125,27 @@ FileTransaction::RolledBack FileTransaction::rollBack(const fs::path& staging, c
         }
         if (kind != EntryKind::directory)
             return result; // nothing there, or a link left alone
-        if (FileKind::entryKind(staging / "backup") == EntryKind::symlink)
-            throw Stop{"its backup folder is a symbolic link"};
 
         if (const std::optional<Journal> journal = RollBackJournal::toUndo(staging)) {
             // Strictly from the last entry to the first, stopping at the first
-            // that cannot be undone: the steps before it stay as they are.
+            // that cannot be undone: the steps before it stay as they are, and
+            // the disk shows the ones after it undone to the next try.
             std::vector<fs::path> touched;
-            const std::size_t count = journal->entries.size();
-            std::size_t next = count; // entries from `next` on are undone
-            while (next > 0) {
+            for (std::size_t k = journal->entries.size(); k-- > 0 && !result.unfinished;) {
                 try {
-                    result.stepsUndone += undo(*journal, next - 1, staging, project, checkpoint, touched);
-                } catch (const Stop& why) {
-                    stopped(why, false);
-                    break;
-                } catch (const fs::filesystem_error& error) {
-                    stopped(stopAt(error, project), false);
-                    break;
+                    result.stepsUndone += undo(*journal, k, staging, project, checkpoint, touched);
+                } catch (...) {
+                    result.unfinished = stoppedBy(staging, project);
                 }
-                --next;
             }
             for (const auto& parent : touched)
                 TransactionFiles::trySyncDirectory(parent);
-            if (result.unfinished) {
-                // The next try goes on from the entry that stopped this one
-                // and must not undo the later ones again: a file made at such
-                // a path since then is the developer's.
-                if (next < count) {
-                    Journal rest = *journal;
-                    for (std::size_t k = next; k < count; ++k)
-                        rest.entries[k] = {rest.entries[k].path, FileChange::Action::delete_, std::nullopt};
-                    RollBackJournal::write(staging, rest);
-                }
+            if (result.unfinished)
                 return result;
-            }
         }
-        // The record goes first: without the journal it would read the old
-        // files put back as files the steps wrote.
-        for (const fs::path& file : {staging / recordName, staging / "journal.json"})
+        // The journal goes first: beside the list alone, the disk shows every
+        // step undone as one that never began.
+        for (const fs::path& file : {staging / "journal.json", staging / recordName})
             if (::unlink(file.c_str()) != 0 && errno != ENOENT)
                 return notRemoved(std::error_code(errno, std::generic_category()));
         TransactionFiles::trySyncDirectory(staging);
@@ -232,15 +154,25 @@ FileTransaction::RolledBack FileTransaction::rollBack(const fs::path& staging, c
         if (error)
             return notRemoved(error);
         removeIfEmpty(staging.parent_path());
-    } catch (const Stop& why) {
-        stopped(why, false);
-    } catch (const fs::filesystem_error& error) {
-        stopped(stopAt(error, project), false);
     } catch (...) {
         // A roll-back never fails; what could not be done stays for the next recovery.
-        stopped(Stop{"an unexpected error stopped it"}, false);
+        result.unfinished = stoppedBy(staging, project);
     }
     return result;
+}
+
+std::optional<FileTransaction::Unfinished> FileTransaction::foresee(const fs::path& staging,
+                                                                    const Project& project) {
+    try {
+        if (FileKind::entryKind(staging) != EntryKind::directory)
+            return std::nullopt;
+        if (const std::optional<Journal> journal = RollBackJournal::toUndo(staging))
+            for (std::size_t k = journal->entries.size(); k-- > 0;)
+                RollBackStep::decide(journal->entries[k], k, staging, project);
+    } catch (...) {
+        return stoppedBy(staging, project);
+    }
+    return std::nullopt;
 }
 
 std::vector<fs::path> FileTransaction::leftovers(const Project& project) {

@@ -5,7 +5,6 @@
 #include <string_view>
 #include <utility>
 
-#include "base/AtomicFile.h"
 #include "base/FailedLook.h"
 #include "base/RegularFile.h"
 #include "registry/FileKind.h"
@@ -26,6 +25,8 @@ constexpr std::int64_t maximumJournalBytes = std::int64_t{64} << 20;
 struct TransactionFile {
     bool present = false;
     std::optional<Journal> journal{};
+    // Its top-level "sha256": the list of changes' checksum of itself.
+    std::optional<std::string> seal{};
     // When it is there but is not one this program wrote: why, as a clause.
     std::string damage{};
 };
@@ -43,40 +44,56 @@ TransactionFile readTransactionFile(const fs::path& file, std::string_view what)
             return {};
         // A link at its name fails the open that does not follow it.
         if (code == std::errc::too_many_symbolic_link_levels || code == RegularFile::notRegularFile())
-            return {true, std::nullopt, "it is not a regular file"};
+            return {true, std::nullopt, std::nullopt, "it is not a regular file"};
         throw Stop{std::string(what) + " could not be read (" + code.message() + ")", code};
     }
     if (static_cast<std::int64_t>(bytes.size()) > maximumJournalBytes)
-        return {true, std::nullopt, "it is larger than any this program writes"};
-    std::optional<Journal> journal = Journal::decode(bytes);
-    if (!journal)
-        return {true, std::nullopt, "it cannot be decoded"};
-    return {true, std::move(journal)};
+        return {true, std::nullopt, std::nullopt, "it is larger than any this program writes"};
+    TransactionFile read{true};
+    read.journal = Journal::decode(bytes, &read.seal);
+    if (!read.journal)
+        read.damage = "it cannot be decoded";
+    return read;
 }
 
-Stop damaged(std::string_view what, const TransactionFile& file) {
-    return Stop{std::string(what) + " is damaged (" + file.damage + ")", {}, Cause::damaged};
+Stop damaged(std::string_view what, std::string_view why) {
+    return Stop{std::string(what) + " is damaged (" + std::string(why) + ")", {}, Cause::damaged};
 }
 
-// The journal of the changes in `record`, for a directory whose journal may
-// have lagged behind the steps (the journal was not flushed, the moves were):
-// the journal's own entry where there is one; else the step's backup, if it
-// was made; else, for a write whose staged file is gone, the file it put in
-// place; else a step that did nothing. Steps that did nothing after the last
-// one that did something are left out: they were never begun. Every write
-// keeps the checksum the record gives it.
+// Whether `written`, entry k of the journal, is the entry the commit writes
+// for `intended`, entry k of the list of changes: the same change, and the
+// step's own backup, or none where the step saved nothing.
+bool agrees(const Journal::Entry& written, const Journal::Entry& intended, std::size_t k,
+            const fs::path& staging) {
+    if (written.path != intended.path || written.action != intended.action ||
+        written.sha256 != intended.sha256)
+        return false;
+    if (written.backup)
+        return *written.backup == "backup/" + std::to_string(k);
+    return FileKind::entryKind(staging / "backup" / std::to_string(k)) == EntryKind::none;
+}
+
+// The journal of the changes in `record`: the journal's own entries where it
+// agrees with the record; for the steps past it (its writes were not flushed,
+// the moves were) or all of them when it does not agree, what the disk shows:
+// the step's backup, if it was made; else, for a write whose staged file is
+// gone, the file it put in place; else a step that did nothing. Steps that did
+// nothing after the last one that did something are left out.
 Journal completed(const Journal& record, const std::optional<Journal>& journal, const fs::path& staging) {
+    std::size_t journaled = 0;
+    if (journal && journal->entries.size() <= record.entries.size()) {
+        journaled = journal->entries.size();
+        for (std::size_t k = 0; k < journaled; ++k)
+            if (!agrees(journal->entries[k], record.entries[k], k, staging))
+                journaled = 0;
+    }
     Journal result;
-    const std::size_t journaled = journal ? std::min(journal->entries.size(), record.entries.size()) : 0;
     std::size_t begun = journaled;
     for (std::size_t k = 0; k < record.entries.size(); ++k) {
         const std::string index = std::to_string(k);
         const Journal::Entry& intended = record.entries[k];
         if (k < journaled) {
-            Journal::Entry entry = journal->entries[k];
-            if (!entry.sha256 && entry.path == intended.path && entry.action == intended.action)
-                entry.sha256 = intended.sha256;
-            result.entries.push_back(std::move(entry));
+            result.entries.push_back(journal->entries[k]);
         } else if (FileKind::entryKind(staging / "backup" / index) != EntryKind::none) {
             result.entries.push_back({intended.path, intended.action, "backup/" + index, intended.sha256});
             begun = k + 1;
@@ -95,35 +112,35 @@ Journal completed(const Journal& record, const std::optional<Journal>& journal, 
 
 } // namespace
 
-void write(const fs::path& staging, const Journal& journal) {
-    try {
-        AtomicFile::write(staging / "journal.json", journal.encode());
-    } catch (const fs::filesystem_error& error) {
-        throw Stop{"its journal could not be written (" + error.code().message() + ")", error.code()};
-    }
-}
-
-// A list of changes is written whole before the first step, so one that is
-// there but not one this program wrote is damage, and so is such a journal
-// with no list to rebuild it from. The rebuilt journal is written before any
-// step is undone, so that a roll-back cut short is taken up from the same
-// entries; with no step begun nothing is written: a full disk does not keep
-// such a directory.
 std::optional<Journal> toUndo(const fs::path& staging) {
+    // A roll-back moves saved copies out of backup/ and placed files into new/.
+    if (FileKind::entryKind(staging / "backup") == EntryKind::symlink)
+        throw Stop{"its backup folder is a symbolic link"};
+    if (FileKind::entryKind(staging / "new") == EntryKind::symlink)
+        throw Stop{"its folder of new contents is a symbolic link"};
+
     const TransactionFile journal = readTransactionFile(staging / "journal.json", "its journal");
     const TransactionFile record =
         readTransactionFile(staging / FileTransaction::recordName, "its list of changes");
-    if (record.present && !record.journal)
-        throw damaged("its list of changes", record);
     if (!record.present) {
-        if (journal.present && !journal.journal)
-            throw damaged("its journal", journal);
+        if (!journal.present)
+            return std::nullopt;
+        if (!journal.journal)
+            throw damaged("its journal", journal.damage);
+        // This program writes the list first and removes it last.
+        if (journal.journal->hasChecksums())
+            throw Stop{"its list of changes is missing", {}, Cause::damaged};
         return journal.journal;
     }
-    Journal whole = completed(*record.journal, journal.journal, staging);
-    if (!whole.entries.empty() && (!journal.journal || whole != *journal.journal))
-        write(staging, whole);
-    return whole;
+    if (!record.journal)
+        throw damaged("its list of changes", record.damage);
+    if (record.seal && !record.journal->isSealedBy(*record.seal))
+        throw damaged("its list of changes", "it does not match its checksum");
+    // A list without any checksum is an older version's, and so is its journal.
+    if (!record.seal &&
+        (record.journal->hasChecksums() || (journal.journal && journal.journal->hasChecksums())))
+        throw damaged("its list of changes", "its checksum is missing");
+    return completed(*record.journal, journal.journal, staging);
 }
 
 } // namespace corvel::RollBackJournal

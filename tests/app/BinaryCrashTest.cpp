@@ -154,6 +154,36 @@ TEST(BinaryCrash, EveryRenameAndUnlinkOfAThemeAddAndAnExport) {
     EXPECT_GT(sweep(f, installed, exportSwift, "CORVEL_CRASH_UNLINK", beforeExport, afterExport), 1);
 }
 
+// An update killed with every step done, then the roll-back of what it left
+// killed at each of its renames and unlinks (between the two moves of a
+// replaced file, between the removals of the journal and of the list): the
+// next command still puts back exactly the old state.
+TEST(BinaryCrash, EveryRenameAndUnlinkOfARecovery) {
+    test::CommandFixture f;
+    const fs::path initialised = initialisedCopy(f);
+    const fs::path installed = installedCopy(f, initialised, {"add", "velin-button", "velin-card"});
+    const Snapshot before = test::snapshot(installed);
+    ASSERT_EQ(killedRun(f, installed, {"update", "--overwrite"}, "CORVEL_CRASH_UNLINK", 1).signal, SIGKILL);
+    const fs::path leftover = f.temp / "leftover";
+    fs::copy(f.project, leftover, fs::copy_options::recursive);
+    const std::vector<std::string> recovering = {"add", "velin-card", "--dry-run"};
+    for (const char* variable : {"CORVEL_CRASH_RENAME", "CORVEL_CRASH_UNLINK"}) {
+        int n = 1;
+        for (; n <= 100; ++n) {
+            const test::ProcessResult run = killedRun(f, leftover, recovering, variable, n);
+            if (run.signal == 0) {
+                EXPECT_EQ(run.exitCode, 0) << run.standardError;
+                EXPECT_EQ(test::snapshot(f.project), before) << variable << " past the last call";
+                break;
+            }
+            const test::ProcessResult next = test::runPlain(f, recovering);
+            EXPECT_EQ(next.exitCode, 0) << variable << "=" << n << ": " << next.standardError;
+            EXPECT_EQ(test::snapshot(f.project), before) << variable << "=" << n;
+        }
+        EXPECT_GT(n, 2) << variable;
+    }
+}
+
 // Kills `arguments` at its 1st, 2nd, … rename; whenever the commit had begun,
 // cuts the journal back by one to three entries (or removes it), as a power
 // loss could leave it when the moves reached the disk and the journal did not.

@@ -347,9 +347,9 @@ TEST(BinaryFault, AFullDiskAtAnyPointLeavesNothingBehind) {
     }
 }
 
-// A leftover whose roll-back must first read and write its journal, on a disk
-// that is full or fails: nothing is changed, its backups stay, and the error
-// says why and what to do.
+// A leftover whose roll-back must first read its journal, on a disk that
+// fails: nothing is changed, its backups stay, and the error says why and what
+// to do. On a full disk it goes through: a roll-back writes no file.
 TEST(BinaryFault, ARollBackThatCannotUseItsJournalKeepsTheLeftover) {
     const std::string button = kit("Button/Button.swift");
     const std::string refused =
@@ -358,10 +358,7 @@ TEST(BinaryFault, ARollBackThatCannotUseItsJournalKeepsTheLeftover) {
         Fault fault;
         std::string standardError;
     } cases[] = {
-        {{.calls = "write", .errorNumber = ENOSPC},
-         refused + "its journal could not be written (No space left on device).\nhint: Free space on the "
-                   "disk, then "
-                   "run the command again.\n"},
+        {{.calls = "write", .errorNumber = ENOSPC}, ""},
         {{.calls = "open"},
          refused +
              "its journal could not be read (Input/output error).\nhint: Make the project writable, or move "
@@ -387,6 +384,12 @@ TEST(BinaryFault, ARollBackThatCannotUseItsJournalKeepsTheLeftover) {
         fault.path = leftover.string() + "/*";
         fault.onward = true;
         const test::ProcessResult run = f.run({"add", "velin-card"}, fault);
+        if (c.standardError.empty()) {
+            EXPECT_EQ(run.exitCode, 0) << run.standardError;
+            EXPECT_EQ(run.standardOutput.rfind(kRecovered, 0), 0u) << run.standardOutput;
+            EXPECT_EQ(f.read(button), "struct Button {}\n");
+            continue;
+        }
         EXPECT_EQ(run.exitCode, 1) << c.fault.calls;
         EXPECT_EQ(run.standardError, c.standardError);
         EXPECT_EQ(test::snapshot(f.project), left) << c.fault.calls;

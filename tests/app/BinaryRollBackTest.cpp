@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "CommandFixture.h"
+#include "EditedProject.h"
 #include "InjectedRun.h"
 #include "install/FileTransaction.h"
 #include "support/TestSupport.h"
@@ -23,71 +24,15 @@ namespace {
 
 namespace fs = std::filesystem;
 using Snapshot = std::map<std::string, std::string>;
-using test::kit;
 
-const std::string kButton = kit("Button/Button.swift");
-const std::string kLabel = kit("Button/Label.swift"); // new in 1.1.0
-const std::string kEdited = "struct Button {}\n// mine\n";
+const std::string kButton = test::editedButton();
+const std::string kLabel = test::newLabel(); // new in 1.1.0
+const std::string kEdited = test::kEdited;
 // A command that recovers first and then changes nothing.
 const std::vector<std::string> kRecovering = {"add", "velin-badge", "--dry-run"};
 const std::string kRecovered =
     "Recovered 1 interrupted operation: the project was restored to its previous state.\n";
-
-// velin-button (with its dependency velin-core) and velin-badge installed from
-// release 1.0.0, the button's file edited by the developer; release 1.1.0
-// changes every file of velin-button and velin-core and adds Label.swift, so
-// that `update --overwrite` replaces files, saves the edit as .orig and creates one.
-struct EditedProject : test::CommandFixture {
-    EditedProject() {
-        publish("1.0.0", {test::component("velin-core", {{"Core/Tokens.swift", "let a = 1\n"}}),
-                          test::component("velin-button", {{"Button/Button.swift", "struct Button {}\n"}},
-                                          {"velin-core"}),
-                          test::component("velin-badge", {{"Badge/Badge.swift", "struct Badge {}\n"}})});
-        publishThemes("1.0.0", {test::theme("harbor", "Harbor", "Calm.")});
-        EXPECT_EQ(run({"init", "--registry", "../registry"}).exitCode, 0);
-        EXPECT_EQ(run({"add", "velin-button", "velin-badge"}).exitCode, 0);
-        publish("1.1.0", {test::component("velin-core", {{"Core/Tokens.swift", "let a = 2\n"}}),
-                          test::component("velin-button",
-                                          {{"Button/Button.swift", "struct Button2 {}\n"},
-                                           {"Button/Label.swift", "struct Label {}\n"}},
-                                          {"velin-core"}),
-                          test::component("velin-badge", {{"Badge/Badge.swift", "struct Badge {}\n"}})});
-        write(kButton, kEdited);
-        pristine = temp / "pristine";
-        fs::copy(project, pristine, fs::copy_options::recursive);
-    }
-
-    void reset() const { test::replaceProject(*this, pristine); }
-
-    // `update --overwrite` killed at its first rename after Label.swift, the
-    // last file before the lock, was moved into place: every file is in
-    // place, the edit saved as .orig, the commit not reached.
-    void killWithEveryFilePlaced() const {
-        for (int n = 1; n <= 40; ++n) {
-            reset();
-            const test::ProcessResult killed =
-                test::runKilled(*this, {"update", "--overwrite"}, "CORVEL_CRASH_RENAME", n);
-            ASSERT_EQ(killed.signal, SIGKILL) << killed.standardError;
-            if (fs::exists(project / kLabel))
-                break;
-        }
-        ASSERT_TRUE(fs::exists(project / kLabel));
-        ASSERT_EQ(read(kButton), "struct Button2 {}\n");
-        ASSERT_EQ(read(kButton + ".orig"), kEdited);
-        ASSERT_FALSE(fs::exists(project / "corvel.lock.json.orig"));
-    }
-
-    // ".corvel-staging/<its name>" of the one leftover.
-    std::string leftover() const {
-        for (const auto& entry : fs::directory_iterator(project / FileTransaction::stagingDirectoryName))
-            return std::string(FileTransaction::stagingDirectoryName) + "/" +
-                   entry.path().filename().string();
-        ADD_FAILURE() << "no leftover";
-        return "";
-    }
-
-    fs::path pristine;
-};
+using test::EditedProject;
 
 // A file the killed run wrote and the developer changed since: the next
 // command refuses to roll it back and names it, whichever command it is; once
@@ -113,17 +58,20 @@ TEST(BinaryRollBack, AFileChangedAfterTheCrashStopsTheRollBack) {
         const test::ProcessResult refused = test::runPlain(f, c.arguments);
         EXPECT_EQ(refused.exitCode, 1);
         EXPECT_EQ(refused.standardOutput, "");
-        EXPECT_EQ(refused.standardError,
-                  "error: The interrupted operation in \"" + f.leftover() +
-                      "\" could not be rolled back: \"" + c.path +
-                      "\" changed after the interrupted operation wrote it.\nhint: Move \"" + c.path +
-                      "\" elsewhere to keep it, then run the command again.\n");
+        const std::string message = "The interrupted operation in \"" + f.leftover() +
+                                    "\" could not be rolled back: \"" + c.path +
+                                    "\" changed after the interrupted operation wrote it.";
+        EXPECT_EQ(refused.standardError, "error: " + message + "\nhint: Move \"" + c.path +
+                                             "\" elsewhere to keep it, then run the command again.\n");
         // Left as it is, and so is the edit saved before the crash; the leftover stays.
         EXPECT_EQ(f.read(c.path), c.changed);
         EXPECT_EQ(f.read(kButton + ".orig"), kEdited);
         EXPECT_TRUE(fs::exists(f.project / f.leftover()));
+        // doctor says the same.
         const test::ProcessResult doctor = test::runPlain(f, {"doctor"});
-        EXPECT_NE(doctor.standardOutput.find("interrupted operations   1 found"), std::string::npos)
+        EXPECT_EQ(doctor.exitCode, 1);
+        EXPECT_NE(doctor.standardOutput.find("\u2717 interrupted operations   " + message + "\n"),
+                  std::string::npos)
             << doctor.standardOutput;
 
         fs::rename(f.project / c.path, f.temp / "kept");
@@ -159,7 +107,7 @@ TEST(BinaryRollBack, AFileThatCannotBeReadToTellStopsTheRollBack) {
 // still in the project), the error names the path and the system's error;
 // the next command, with the fault gone, ends exactly as it would have.
 TEST(BinaryRollBack, AFailingCallStopsTheRollBackWhereItFails) {
-    const std::string folder = kit("Button");
+    const std::string folder = test::kit("Button");
     struct Case {
         const char* name;
         std::vector<std::string> arguments;

@@ -193,7 +193,7 @@ TEST(FileTransactionFaults, AFileThatAppearsAtAPathIsNeverRolledBackAway) {
     const Case cases[] = {
         {"a new path, after the look", Point::journalWritten, 0},
         {"a replaced path, after the old file went to the backup", Point::backupMoved, 1},
-        {"the lock, after the old lock went to the backup", Point::backupMoved, 6},
+        {"the lock, after the old lock went to the backup", Point::backupMoved, 7},
     };
     for (const Case& c : cases) {
         TransactionFixture f;

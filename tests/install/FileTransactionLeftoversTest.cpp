@@ -134,6 +134,23 @@ TEST(FileTransactionLeftovers, ADamagedListOfChangesKeepsTheBackups) {
              fs::create_symlink("../../list.json", directory / "changes.json");
          },
          "its list of changes is damaged (it is not a regular file)"},
+        {"the list changed after it was written",
+         [](const fs::path& directory) {
+             std::string record = readFile(directory / "changes.json");
+             record.replace(record.find("Card.swift.orig"), 15, "Card.swift.orgi");
+             writeFile(directory / "changes.json", record);
+         },
+         "its list of changes is damaged (it does not match its checksum)"},
+        {"the list's checksum removed",
+         [](const fs::path& directory) {
+             std::string record = readFile(directory / "changes.json");
+             record.erase(record.find(",\"sha256\":\"", record.rfind(']')));
+             writeFile(directory / "changes.json", record + "}");
+         },
+         "its list of changes is damaged (its checksum is missing)"},
+        {"no list beside a journal with checksums",
+         [](const fs::path& directory) { fs::remove(directory / "changes.json"); },
+         "its list of changes is missing"},
         {"no list and a journal cut short",
          [](const fs::path& directory) {
              fs::remove(directory / "changes.json");
@@ -332,6 +349,89 @@ TEST(FileTransactionLeftovers, AFaultInTheRollBackIsReportedAndTheNextRecoveryFi
         EXPECT_TRUE(again.unfinished.empty()) << failing;
         EXPECT_EQ(snapshot(f.root), f.before) << failing;
         EXPECT_FALSE(f.stagingRootExists()) << failing;
+    }
+}
+
+// What doctor reports and what the roll-back does come from one decision: for
+// each leftover, foresee() names exactly the reason at which rollBack() then
+// stops, or none when it goes through, and writes nothing itself.
+TEST(FileTransactionLeftovers, ForeseeingARollBackAgreesWithIt) {
+    using Cause = FileTransaction::Unfinished::Cause;
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path& root, const fs::path& directory)> change;
+        std::string reason; // empty: rolled back
+        Cause cause = Cause::failed;
+    };
+    const Case cases[] = {
+        {"as the killed run left it", [](const fs::path&, const fs::path&) {}, ""},
+        {"a placed file edited",
+         [](const fs::path& root, const fs::path&) { writeFile(root / "Sources/Kit/Card.swift", "mine\n"); },
+         R"("Sources/Kit/Card.swift" changed after the interrupted operation wrote it)", Cause::fileChanged},
+        {"a saved copy deleted",
+         [](const fs::path&, const fs::path& directory) { fs::remove(directory / "backup/1"); },
+         R"(the saved copy of "Sources/Kit/Button.swift" is missing)", Cause::damaged},
+        {"a saved copy made a folder",
+         [](const fs::path&, const fs::path& directory) {
+             fs::remove(directory / "backup/2");
+             fs::create_directory(directory / "backup/2");
+         },
+         R"(the saved copy of "Sources/Kit/Old/Only.swift" is not a regular file)", Cause::damaged},
+        {"a file where a deleted one was",
+         [](const fs::path& root, const fs::path&) {
+             writeFile(root / "Sources/Kit/Old/Only.swift", "new\n");
+         },
+         R"("Sources/Kit/Old/Only.swift" could not be put back (File exists))"},
+        {"a folder where a new file was",
+         [](const fs::path& root, const fs::path&) {
+             fs::remove(root / "Sources/Kit/Deep/Er/New.swift");
+             fs::create_directory(root / "Sources/Kit/Deep/Er/New.swift");
+         },
+         R"(a directory is in the way at "Sources/Kit/Deep/Er/New.swift")"},
+        {"a link on the way to a replaced file",
+         [](const fs::path& root, const fs::path&) {
+             fs::rename(root / "Sources/Kit", root / "Kit.moved");
+             fs::create_directory_symlink(root / "Kit.moved", root / "Sources/Kit");
+         },
+         R"(there is no safe way back to "Sources/Kit/Card.swift")"},
+        {"a list of changes with another entry",
+         [](const fs::path&, const fs::path& directory) {
+             std::string record = readFile(directory / "changes.json");
+             record.insert(record.find("]"), R"(,{"action":"write","path":"corvel.json"})");
+             writeFile(directory / "changes.json", record);
+         },
+         "its list of changes is damaged (it does not match its checksum)", Cause::damaged},
+        {"a journal out of step with its list",
+         [](const fs::path&, const fs::path& directory) {
+             std::string journal = readFile(directory / "journal.json");
+             journal.replace(journal.find("Button.swift"), 12, "Buttoo.swift");
+             writeFile(directory / "journal.json", journal);
+         },
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TransactionFixture f;
+        const Project project(f.root);
+        abandonAfter(project, static_cast<std::int64_t>(f.changes.size()) - 1, f.changes);
+        const fs::path directory = test::onlyLeftover(f.root);
+        c.change(f.root, directory);
+        const auto left = snapshot(f.root, true);
+
+        const std::optional<FileTransaction::Unfinished> foreseen =
+            FileTransaction::foresee(directory, project);
+        EXPECT_EQ(snapshot(f.root, true), left);
+        const FileTransaction::RolledBack rolledBack = FileTransaction::rollBack(directory, project);
+        ASSERT_EQ(foreseen.has_value(), rolledBack.unfinished.has_value());
+        if (c.reason.empty()) {
+            EXPECT_GT(rolledBack.stepsUndone, 0u);
+            continue;
+        }
+        EXPECT_EQ(foreseen->reason, c.reason);
+        EXPECT_EQ(rolledBack.unfinished->reason, c.reason);
+        EXPECT_EQ(foreseen->cause, c.cause);
+        EXPECT_EQ(rolledBack.unfinished->cause, c.cause);
+        EXPECT_EQ(foreseen->file, rolledBack.unfinished->file);
     }
 }
 

@@ -96,8 +96,8 @@ TEST(FileTransaction, StagingUsesAFreshUpperCaseUUIDAndNumbersWritesAndDeletesAl
                          std::regex("[0-9A-F]{8}-[0-9A-F]{4}-4[0-9A-F]{3}-[89AB][0-9A-F]{3}-[0-9A-F]{12}")))
         << directory;
     std::sort(staged.begin(), staged.end());
-    // Backups of the replace (1), the delete (2), Card.swift (5) and the lock (6).
-    EXPECT_EQ(staged, (std::vector<std::string>{"1", "2", "5", "6"}));
+    // Backups of the replace (1), the delete (2), Card.swift (5), corvel.json (6) and the lock (7).
+    EXPECT_EQ(staged, (std::vector<std::string>{"1", "2", "5", "6", "7"}));
 }
 
 TEST(FileTransaction, AbandonedTransactionIsRecoveredOnce) {

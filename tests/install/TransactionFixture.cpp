@@ -5,13 +5,13 @@
 namespace corvel::test {
 namespace fs = std::filesystem;
 
-Snapshot snapshot(const fs::path& root) {
+Snapshot snapshot(const fs::path& root, bool withStaging) {
     Snapshot files;
     std::error_code error;
     for (auto it = fs::recursive_directory_iterator(root, error);
          !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
         const std::string relative = fs::relative(it->path(), root).string();
-        if (relative == ".corvel-staging") {
+        if (relative == ".corvel-staging" && !withStaging) {
             it.disable_recursion_pending();
             continue;
         }
@@ -43,6 +43,7 @@ TransactionFixture::TransactionFixture() : root(temp / "project"), outside(temp 
         FileChange::delete_("Sources/Kit/Missing.swift"),
         FileChange::write("Sources/Kit/Card.swift.orig", "card, edited by hand\n"),
         FileChange::write("Sources/Kit/Card.swift", "card 2\n"),
+        FileChange::write("corvel.json", "{}\n"), // the bytes it holds already
         FileChange::write("corvel.lock.json", "lock 2\n"),
     };
     before = snapshot(root);

@@ -13,9 +13,10 @@
 namespace corvel::test {
 
 /// Every regular file ("f:" + bytes) and symbolic link ("l:" + target) below
-/// the root, by relative path; directories and the staging area left out.
+/// the root, by relative path; directories left out, and the staging area
+/// unless asked for.
 using Snapshot = std::map<std::string, std::string>;
-Snapshot snapshot(const std::filesystem::path& root);
+Snapshot snapshot(const std::filesystem::path& root, bool withStaging = false);
 
 /// The one entry of the project's staging root (empty when there is none).
 std::filesystem::path onlyLeftover(const std::filesystem::path& root);
@@ -29,7 +30,8 @@ struct TransactionFixture {
     std::filesystem::path outside; // temp/outside
 
     /// A write into new nested directories, a replace, a delete of a file, a
-    /// delete of nothing, an .orig + file pair and the lock, in that order.
+    /// delete of nothing, an .orig + file pair, a rewrite of a file with the
+    /// bytes it holds, and the lock, in that order.
     std::vector<FileChange> changes;
     Snapshot before;
     Snapshot after;

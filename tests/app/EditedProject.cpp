@@ -1,0 +1,76 @@
+#include "EditedProject.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+#include "InjectedRun.h"
+#include "install/FileTransaction.h"
+
+namespace corvel::test {
+namespace fs = std::filesystem;
+
+std::string editedButton() {
+    return kit("Button/Button.swift");
+}
+
+std::string newLabel() {
+    return kit("Button/Label.swift");
+}
+
+EditedProject::EditedProject() {
+    publish("1.0.0",
+            {component("velin-core", {{"Core/Tokens.swift", "let a = 1\n"}}),
+             component("velin-button", {{"Button/Button.swift", "struct Button {}\n"}}, {"velin-core"}),
+             component("velin-badge", {{"Badge/Badge.swift", "struct Badge {}\n"}})});
+    publishThemes("1.0.0", {theme("harbor", "Harbor", "Calm.")});
+    EXPECT_EQ(run({"init", "--registry", "../registry"}).exitCode, 0);
+    EXPECT_EQ(run({"add", "velin-button", "velin-badge"}).exitCode, 0);
+    publish("1.1.0", {component("velin-core", {{"Core/Tokens.swift", "let a = 2\n"}}),
+                      component("velin-button",
+                                {{"Button/Button.swift", "struct Button2 {}\n"},
+                                 {"Button/Label.swift", "struct Label {}\n"}},
+                                {"velin-core"}),
+                      component("velin-badge", {{"Badge/Badge.swift", "struct Badge {}\n"}})});
+    write(editedButton(), kEdited);
+    write("Sources/App/App.swift", "@main struct App {}\n");
+    pristine = temp / "pristine";
+    fs::copy(project, pristine, fs::copy_options::recursive);
+}
+
+void EditedProject::reset() const {
+    replaceProject(*this, pristine);
+}
+
+void EditedProject::killWithEveryFilePlaced() const {
+    for (int n = 1; n <= 40; ++n) {
+        reset();
+        const ProcessResult killed = runKilled(*this, {"update", "--overwrite"}, "CORVEL_CRASH_RENAME", n);
+        ASSERT_EQ(killed.signal, SIGKILL) << killed.standardError;
+        if (fs::exists(project / newLabel()))
+            break;
+    }
+    ASSERT_TRUE(fs::exists(project / newLabel()));
+    ASSERT_EQ(read(editedButton()), "struct Button2 {}\n");
+    ASSERT_EQ(read(editedButton() + ".orig"), kEdited);
+    ASSERT_FALSE(fs::exists(project / "corvel.lock.json.orig"));
+}
+
+void EditedProject::killAtUnlink(int n) const {
+    reset();
+    const ProcessResult killed = runKilled(*this, {"update", "--overwrite"}, "CORVEL_CRASH_UNLINK", n);
+    ASSERT_EQ(killed.signal, SIGKILL) << killed.standardError;
+    ASSERT_EQ(read(editedButton()), "struct Button2 {}\n");
+    ASSERT_EQ(read(editedButton() + ".orig"), kEdited);
+    ASSERT_EQ(fs::exists(project / leftover() / "journal.json"), n == 1);
+    ASSERT_EQ(fs::exists(project / leftover() / FileTransaction::recordName), n <= 2);
+}
+
+std::string EditedProject::leftover() const {
+    for (const auto& entry : fs::directory_iterator(project / FileTransaction::stagingDirectoryName))
+        return std::string(FileTransaction::stagingDirectoryName) + "/" + entry.path().filename().string();
+    ADD_FAILURE() << "no leftover";
+    return "";
+}
+
+} // namespace corvel::test
