@@ -69,8 +69,8 @@ class FileTransaction {
         /// the top-level "sha256" member (none without one).
         static std::optional<Journal> decode(std::string_view bytes,
                                              std::optional<std::string>* seal = nullptr);
-        /// Whether an entry carries a checksum: what every version that writes
-        /// a list of changes puts in the writes it records.
+        /// Whether an entry carries a checksum, as every write that this
+        /// version records does; older versions recorded none.
         bool hasChecksums() const;
 
         friend bool operator==(const Journal&, const Journal&) = default;

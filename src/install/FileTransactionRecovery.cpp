@@ -117,14 +117,14 @@ FileTransaction::RolledBack FileTransaction::rollBack(const fs::path& staging, c
     };
     try {
         const EntryKind kind = FileKind::entryKind(staging);
-        if (kind == EntryKind::other) {
+        if (kind == EntryKind::none || kind == EntryKind::symlink)
+            return result; // nothing there, or a link left alone
+        if (kind != EntryKind::directory) {
             // A stray file: no project file was ever touched by it.
             if (::unlink(staging.c_str()) != 0)
                 return notRemoved(std::error_code(errno, std::generic_category()));
             return result;
         }
-        if (kind != EntryKind::directory)
-            return result; // nothing there, or a link left alone
 
         if (const std::optional<Journal> journal = RollBackJournal::toUndo(staging)) {
             // Strictly from the last entry to the first, stopping at the first

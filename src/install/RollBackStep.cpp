@@ -1,8 +1,5 @@
 #include "install/RollBackStep.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -24,19 +21,6 @@ using Cause = FileTransaction::Unfinished::Cause;
 using Action = Step::Action;
 
 namespace {
-
-// What is at a saved copy's path.
-enum class Saved { none, file, other };
-
-Saved savedCopy(const fs::path& backup) {
-    struct stat status {};
-    if (::lstat(backup.c_str(), &status) != 0) {
-        if (FailedLook::isAbsence(errno))
-            return Saved::none;
-        throw FailedLook::error("look at", backup, errno);
-    }
-    return S_ISREG(status.st_mode) ? Saved::file : Saved::other;
-}
 
 // What stands at a write's path compared with the bytes the write put there.
 enum class Content { gone, same, changed };
@@ -86,12 +70,12 @@ Step decide(const FileTransaction::Journal::Entry& entry, std::size_t k, const f
     const bool named = entry.backup.has_value();
     if (named && *entry.backup != "backup/" + index)
         return step;
-    const Saved saved = named ? savedCopy(step.backup) : Saved::none;
-    if (saved == Saved::other)
+    const EntryKind saved = named ? FileKind::entryKind(step.backup) : EntryKind::none;
+    if (saved != EntryKind::none && saved != EntryKind::regular)
         throw damagedCopy(entry.path, "not a regular file");
     const bool placed =
         entry.action == FileChange::Action::write && FileKind::entryKind(step.staged) == EntryKind::none;
-    if (!placed && saved == Saved::none)
+    if (!placed && saved == EntryKind::none)
         return step; // never begun, or undone already
 
     // Only the refusal of the path (a link on the way) is "no safe way back";
@@ -123,21 +107,21 @@ Step decide(const FileTransaction::Journal::Entry& entry, std::size_t k, const f
                                                      : Content::same;
     if (content == Content::gone) {
         // Removed already. A saved copy that is missing as well is taken as put back.
-        if (saved == Saved::file)
+        if (saved == EntryKind::regular)
             step.action = Action::restore;
         return step;
     }
     if (content == Content::changed) {
         // The file there is no longer the step's: with the saved copy gone, it
         // is taken for the old one, put back by an earlier roll-back.
-        if (saved == Saved::none && named)
+        if (saved == EntryKind::none && named)
             return step;
         throw Stop{RegistryText::quoted(entry.path) + " changed after the interrupted operation wrote it",
                    {},
                    Cause::fileChanged,
                    entry.path};
     }
-    if (saved == Saved::file) {
+    if (saved == EntryKind::regular) {
         step.action = Action::replace;
         return step;
     }

@@ -41,7 +41,7 @@ EntryKind entryKind(const std::filesystem::path& path) {
         return EntryKind::symlink;
     if (S_ISDIR(info.st_mode))
         return EntryKind::directory;
-    return EntryKind::other;
+    return S_ISREG(info.st_mode) ? EntryKind::regular : EntryKind::other;
 }
 
 } // namespace corvel::FileKind

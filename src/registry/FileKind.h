@@ -17,7 +17,8 @@ bool isDirectory(const std::filesystem::path& path);
 /// any other failed look.
 bool resolvesToDirectory(const std::filesystem::path& path);
 
-enum class EntryKind { none, directory, symlink, other };
+/// `other`: anything but those and a regular file (a FIFO, a socket, a device).
+enum class EntryKind { none, directory, symlink, regular, other };
 
 /// What is at the path itself (lstat, a symbolic link not followed); `none`
 /// only when nothing is there (or a component above it is no directory).

@@ -124,5 +124,22 @@ TEST(FileKind, ALookThatIsNotAllowedStillThrows) {
     }
 }
 
+// The entry itself, a link not followed: a regular file is told from anything
+// else that is neither a folder nor a link.
+TEST(FileKind, AnEntryIsToldByItsOwnKind) {
+    using FileKind::EntryKind;
+    test::TempDir dir;
+    fs::create_directory(dir / "directory");
+    test::writeFile(dir / "file", "x");
+    fs::create_symlink(dir / "file", dir / "link");
+    test::makeFifo(dir / "fifo");
+    const std::pair<const char*, EntryKind> cases[] = {
+        {"missing", EntryKind::none},        {"file/below", EntryKind::none}, {"file", EntryKind::regular},
+        {"directory", EntryKind::directory}, {"link", EntryKind::symlink},    {"fifo", EntryKind::other},
+    };
+    for (const auto& [name, kind] : cases)
+        EXPECT_EQ(FileKind::entryKind(dir / name), kind) << name;
+}
+
 } // namespace
 } // namespace corvel
