@@ -20,7 +20,7 @@ JSONValue JSONValue::strings(const std::vector<std::string>& texts) {
 
 JSONValue JSONValue::number(double value) {
     JSONValue result;
-    result.storage_ = value;
+    result.storage_ = value == 0 ? 0.0 : value;
     return result;
 }
 

@@ -62,7 +62,9 @@ class JSONValue {
     }
     static JSONValue from(const Record& record) { return record.toJSON(); }
     /// A number of the `Double` case (a document's number that is not a plain
-    /// 64-bit integer).
+    /// 64-bit integer). The tree has one zero: a negative zero is stored as
+    /// zero, as the integer literal -0 already reads as 0, so that every text
+    /// of zero ("-0", "-0.0", "0e0") reads as one value and is written "0".
     static JSONValue number(double value);
 
     Kind kind() const { return static_cast<Kind>(storage_.index()); }

@@ -169,14 +169,15 @@ class CanonicalWriter {
 
     // The shortest digits that read back as the same number: in decimal
     // notation from 1e-4 up to 2^53, in exponential notation ("1e-05",
-    // "1e+16") outside; a whole number has no fraction ("4"). The C locale
+    // "1e+16") outside; a whole number has no fraction ("4"). Zero is "0",
+    // whatever its sign: "-0" would read back as the integer 0. The C locale
     // plays no part.
     void writeNumber(double number) {
         if (!fractions_ || !std::isfinite(number)) {
             throw JSONError(JSONError::Reason::unencodable);
         }
         if (number == 0) {
-            out_ += std::signbit(number) ? "-0" : "0";
+            out_ += '0';
             return;
         }
         const double magnitude = std::fabs(number);

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <future>
+#include <optional>
 
 #include "CommandFixture.h"
 #include "app/Rendering.h"
@@ -122,6 +123,29 @@ TEST(ExportCommand, NamesComeFromInsideTheThemeFile) {
     const std::string swift = kThemes + "/VelinTheme+DeepSea.swift";
     EXPECT_EQ(outcome.standardError, "error: Paths \"" + swift + "\" and \"" + swift + "\" collide.\n");
     EXPECT_EQ(test::snapshot(f.project), before);
+}
+
+// However the theme file writes zero, the export writes it one way, and an
+// export put back as the theme file exports to the same bytes.
+TEST(ExportCommand, EveryTextOfZeroExportsAlike) {
+    Installed f;
+    const std::string exported = kThemes + "/ocean.export.json";
+    std::optional<std::string> first;
+    for (const std::string text : {"-0", "-0.0", "-0e0", "-0.0E+0"}) {
+        f.write(themePath("ocean"), R"({"id":"ocean","name":"Ocean","spacing":{"xxs":)" + text + "}}");
+        ASSERT_EQ(f.run({"export", "--format", "json", "--theme", "ocean", "--overwrite"}).exitCode, 0)
+            << text;
+        const std::string json = f.read(exported);
+        EXPECT_NE(json.find("\"xxs\" : 0\n"), std::string::npos) << text;
+        if (!first)
+            first = json;
+        EXPECT_EQ(json, *first) << text;
+
+        f.write(themePath("ocean"), json);
+        ASSERT_EQ(f.run({"export", "--format", "json", "--theme", "ocean", "--overwrite"}).exitCode, 0)
+            << text;
+        EXPECT_EQ(f.read(exported), json) << text;
+    }
 }
 
 TEST(ExportCommand, RefusalsWriteNothing) {

@@ -46,7 +46,7 @@ TEST(JSONReaderWriter, FractionsAreTheShortestDigitsThatReadBack) {
         {0.15, "0.15"},
         {4.0, "4"},
         {0.0, "0"},
-        {-0.0, "-0"},
+        {-0.0, "0"},
         {-2.5, "-2.5"},
         {1e-05, "1e-05"},
         {0.0001, "0.0001"},
@@ -69,6 +69,24 @@ TEST(JSONReaderWriter, FractionsAreTheShortestDigitsThatReadBack) {
         const JSONValue tree = JSONValue::Array{JSONValue::number(bad)};
         EXPECT_EQ(reasonOf([&] { JSONWriter::write(tree, Layout::pretty, JSONWriter::Fractions::shortest); }),
                   JSONError::Reason::unencodable);
+    }
+}
+
+// "-0" is the integer 0; every other text of zero must read as that same
+// value, or a number written and read again would change its bytes.
+TEST(JSONReaderWriter, EveryTextOfZeroIsOneNumber) {
+    for (const std::string_view text : {"0", "-0", "0.0", "-0.0", "-0e0", "-0.0E+0", "-0e-400", "-1e-400"}) {
+        const JSONValue number =
+            JSONReader::parse(std::string("[").append(text).append("]")).arrayValue()->front();
+        if (const auto fraction = number.doubleValue()) {
+            EXPECT_FALSE(std::signbit(*fraction)) << text;
+            EXPECT_EQ(number, JSONValue::number(0.0)) << text;
+        } else {
+            EXPECT_EQ(number.intValue(), 0) << text;
+        }
+        const std::string written =
+            JSONWriter::write(JSONValue::Array{number}, Layout::compact, JSONWriter::Fractions::shortest);
+        EXPECT_EQ(written, "[0]") << text;
     }
 }
 

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <limits>
 #include <sstream>
+#include <vector>
 
 #include "kit/VelinThemeCodec.h"
 
@@ -297,7 +299,7 @@ TEST(VelinThemeCodecTest, EncodedNumbersAndRoundTrip) {
         {"sm", "1e-05"},
         {"md", "1e+16"},
         {"lg", "12.25"},
-        {"xl", "-0"},
+        {"xl", "0"},
         {"xxl", "0.0001"},
         {"fast", "0.30000000000000004"},
         {"tint", "\"accent\""},
@@ -312,6 +314,37 @@ TEST(VelinThemeCodecTest, EncodedNumbersAndRoundTrip) {
 
     theme.spacing = VelinSpacing::standard();
     EXPECT_EQ(VelinThemeCodec::decode(VelinThemeCodec::encode(theme)), theme);
+}
+
+// Each text of zero in a theme file reads as the one zero and is written "0",
+// so that encoding what was decoded is a fixed point whatever the file said.
+TEST(VelinThemeCodecTest, NegativeZeroIsZero) {
+    std::vector<std::string> encodings;
+    for (const std::string text : {"0", "-0", "-0.0", "-0e0", "-0.0E+0"}) {
+        const VelinTheme theme = VelinThemeCodec::decode(kMinimal + R"(,"spacing":{"xxs":)" + text + "}}");
+        EXPECT_FALSE(std::signbit(theme.spacing.xxs)) << text;
+        encodings.push_back(VelinThemeCodec::encode(theme));
+        EXPECT_NE(encodings.back().find("\"xxs\" : 0\n"), std::string::npos) << text;
+        EXPECT_EQ(VelinThemeCodec::encode(VelinThemeCodec::decode(encodings.back())), encodings.back())
+            << text;
+    }
+    EXPECT_EQ(static_cast<size_t>(std::count(encodings.begin(), encodings.end(), encodings.front())),
+              encodings.size());
+
+    // A theme made in code with a negative zero as well.
+    VelinTheme made("a", "A");
+    made.motion.standard = -0.0;
+    const std::string encoded = VelinThemeCodec::encode(made);
+    EXPECT_EQ(VelinThemeCodec::decode(encoded), made);
+    EXPECT_EQ(VelinThemeCodec::encode(VelinThemeCodec::decode(encoded)), encoded);
+
+    // Once found by fuzzing: a duration written -0.0000000000000, beside keys of no meaning.
+    const std::string found = R"({"id":"a","name":"A","schemaVersion":1e0,"motion":{"fast":0.1,"slow":1e-3,)"
+                              R"("standard":-0.0000000000000,"name":"A","schnt":"#FFFFFF80"}})";
+    const VelinTheme theme = VelinThemeCodec::decode(found);
+    const std::string written = VelinThemeCodec::encode(theme);
+    EXPECT_EQ(VelinThemeCodec::decode(written), theme);
+    EXPECT_EQ(VelinThemeCodec::encode(VelinThemeCodec::decode(written)), written);
 }
 
 TEST(VelinThemeCodecTest, NonFiniteTokensCannotBeEncoded) {
