@@ -4,8 +4,8 @@
 # registry keeps its key), and a build under AddressSanitizer and
 # UndefinedBehaviorSanitizer. The tests include the installed package: each
 # build is installed into a temporary prefix and a separate project is built
-# against it. Last, every fuzz program runs briefly from its seed corpus
-# (scripts/fuzz.sh).
+# against it. Last, every fuzz program runs a fixed number of inputs from its
+# seed corpus and a fixed seed (scripts/fuzz.sh), the same on every run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -33,4 +33,4 @@ cmake --build build/asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir build/asan --output-on-failure -j "$jobs"
 
-scripts/fuzz.sh --seconds 20 --jobs 2
+scripts/fuzz.sh --jobs 2
