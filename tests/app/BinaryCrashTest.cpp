@@ -270,7 +270,7 @@ TEST(BinaryCrash, LeftoverInAReadOnlyProjectStopsEveryCommandUntilItIsRolledBack
     for (const auto& arguments :
          std::vector<std::vector<std::string>>{{"update", "--dry-run"}, {"add", "velin-button"}}) {
         const test::ProcessResult run = test::runInReadOnlyProject(f, arguments);
-        if (run.exitCode == test::kRestrictionRefused)
+        if (run.exitCode == test::kChildRefused)
             GTEST_SKIP() << "no private mount namespace here";
         EXPECT_EQ(run.exitCode, 1) << arguments[0];
         EXPECT_EQ(run.standardOutput, "");

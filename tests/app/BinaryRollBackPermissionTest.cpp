@@ -97,7 +97,7 @@ TEST(BinaryRollBack, AMoveTheProcessMayNotMakeStopsItAndDoctorSaysSoFirst) {
         const auto run = c.mounted ? test::runInReadOnlyProject : test::runAsOtherUser;
 
         const test::ProcessResult doctor = run(f, {"doctor"});
-        if (doctor.exitCode == test::kRestrictionRefused)
+        if (doctor.exitCode == test::kChildRefused)
             GTEST_SKIP() << "neither another user nor a private mount namespace can be had here";
         EXPECT_EQ(test::snapshot(f.project), left) << "doctor changed something";
         const std::string row = test::doctorRow(leftover, c.reason);

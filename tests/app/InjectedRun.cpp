@@ -72,7 +72,7 @@ ProcessResult runPlain(const CommandFixture& f, const std::vector<std::string>& 
 ProcessResult runAsOtherUser(const CommandFixture& f, const std::vector<std::string>& arguments) {
     if (!OtherUser::handOver(f.temp.path())) {
         ProcessResult refused;
-        refused.exitCode = kRestrictionRefused;
+        refused.exitCode = kChildRefused;
         return refused;
     }
     return run(f, arguments, runEnvironment(f), [] { return OtherUser::become(); });

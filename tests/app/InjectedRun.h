@@ -36,17 +36,14 @@ ProcessResult runKilled(const CommandFixture& f, const std::vector<std::string>&
 /// The binary run in the fixture's project with nothing injected.
 ProcessResult runPlain(const CommandFixture& f, const std::vector<std::string>& arguments);
 
-/// The exit code of a run below whose restriction the system refused.
-inline constexpr int kRestrictionRefused = 99;
-
 /// The binary run in the fixture's project as another user (test::OtherUser),
 /// with the fixture's files handed to that user first; exit code
-/// `kRestrictionRefused` when it cannot be had.
+/// `kChildRefused` when it cannot be had.
 ProcessResult runAsOtherUser(const CommandFixture& f, const std::vector<std::string>& arguments);
 
 /// The binary run as the test's user in a mount namespace of its own where
 /// the project is mounted read-only, which binds root as well; exit code
-/// `kRestrictionRefused` when the system does not allow one.
+/// `kChildRefused` when the system does not allow one.
 ProcessResult runInReadOnlyProject(const CommandFixture& f, const std::vector<std::string>& arguments);
 
 /// What every run of the binary gets: a cache and a home of the test's own.
