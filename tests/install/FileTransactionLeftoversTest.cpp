@@ -418,11 +418,12 @@ bool expectAgreement(const AgreementCase& c, bool otherUser) {
         return true;
     }
     EXPECT_EQ(*foreseen, *rolledBack);
-    EXPECT_EQ(foreseen->substr(0, foreseen->find('\n')), c.reason);
-    EXPECT_EQ(foreseen->substr(foreseen->find('\n') + 1, 1), std::to_string(static_cast<int>(c.cause)));
+    EXPECT_EQ(foreseen->rfind(c.reason + "\n" + std::to_string(static_cast<int>(c.cause)) + "\n", 0), 0u)
+        << *foreseen;
     if (!c.kept.empty()) {
-        EXPECT_EQ(snapshot(f.root).count(c.kept), 1u) << c.kept;
-        EXPECT_EQ(snapshot(f.root)[c.kept], left.at(c.kept));
+        const auto after = snapshot(f.root);
+        const auto found = after.find(c.kept);
+        EXPECT_TRUE(found != after.end() && found->second == left.at(c.kept)) << c.kept << " was moved";
     }
     return true;
 }
