@@ -178,18 +178,21 @@ class FileTransaction {
     /// to the first, and removes it. A file that a write put in place goes
     /// back to the staging folder (and its old content back in its place) only
     /// while it holds the bytes written there. The roll-back stops at the first
-    /// entry it cannot undo: the entries before it stay as they are, those
-    /// after it are undone, and the directory stays for a later recovery to go
-    /// on from there. A journal or list of changes that is there but not one
-    /// this program wrote keeps the directory as well, undoing nothing. Never
-    /// fails.
+    /// entry it cannot undo (one with a move the process may not make stops
+    /// before anything of it is moved): the entries before it stay as they
+    /// are, those after it are undone, and the directory stays for a later
+    /// recovery to go on from there. A journal or list of changes that is
+    /// there but not one this program wrote keeps the directory as well,
+    /// undoing nothing. Never fails.
     static RolledBack rollBack(const std::filesystem::path& staging, const Project& project,
                                const Checkpoint& checkpoint = {});
 
     /// Why `rollBack` would stop on the transaction directory `staging`, found
     /// the same way by looking only: nothing is written and no link followed.
-    /// None when it would undo every step (a failure of the moves themselves,
-    /// or of the directory's removal, cannot be foreseen).
+    /// A move the process may not make (a folder it may not write in, a file
+    /// system mounted read-only) is foreseen. None when it would undo every
+    /// step (a move that fails though it was allowed, or a failure to remove
+    /// the directory, cannot be foreseen).
     static std::optional<Unfinished> foresee(const std::filesystem::path& staging, const Project& project);
 
   private:

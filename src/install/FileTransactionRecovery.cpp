@@ -46,13 +46,12 @@ bool undo(const Journal& journal, std::size_t k, const fs::path& staging, const 
     using Action = RollBackStep::Step::Action;
     const Journal::Entry& entry = journal.entries[k];
     const RollBackStep::Step step = RollBackStep::decide(entry, k, staging, project);
-    const bool putsBack = step.action == Action::restore || step.action == Action::replace;
     try {
         if (checkpoint)
             checkpoint(FileTransaction::Point::restoring, k);
         // A placed file goes back where it came from, so that the disk itself
         // shows the step undone to a roll-back that is cut short.
-        if (step.action == Action::remove || step.action == Action::replace) {
+        if (step.removes()) {
             TransactionFiles::makeDirectory(step.staged.parent_path());
             TransactionFiles::moveNoReplace(step.target, step.staged);
             // A folder made there since the look goes straight back: only the step's file may leave.
@@ -61,15 +60,13 @@ bool undo(const Journal& journal, std::size_t k, const fs::path& staging, const 
                 throw Stop{"a directory is in the way at " + RegistryText::quoted(entry.path)};
             }
         }
-        if (putsBack) {
+        if (step.putsBack()) {
             fs::create_directories(step.target.parent_path());
             TransactionFiles::moveNoReplace(step.backup, step.target);
         }
     } catch (const fs::filesystem_error& error) {
-        throw Stop{RegistryText::quoted(entry.path) +
-                       (putsBack ? " could not be put back (" : " could not be removed (") +
-                       error.code().message() + ")",
-                   error.code()};
+        // Allowed by the look, yet refused: a folder changed since, or the system had a reason of its own.
+        throw RollBackStep::notMoved(entry.path, step, error.code());
     }
     if (step.action != Action::none)
         touched.push_back(step.target.parent_path());

@@ -3,11 +3,13 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "base/FailedLook.h"
 #include "base/RegularFile.h"
 #include "cli/CLIError.h"
 #include "cli/RegistryText.h"
+#include "install/FolderAccess.h"
 #include "install/RollBackJournal.h"
 #include "registry/FileKind.h"
 #include "registry/RegistryError.h"
@@ -57,9 +59,9 @@ Stop damagedCopy(const std::string& path, const char* state) {
     return Stop{"the saved copy of " + RegistryText::quoted(path) + " is " + state, {}, Cause::damaged};
 }
 
-} // namespace
-
-Step decide(const FileTransaction::Journal::Entry& entry, std::size_t k, const fs::path& staging,
+// The undo of the entry as the journal and the disk show it, whether or not
+// the process may make its moves.
+Step undoOf(const FileTransaction::Journal::Entry& entry, std::size_t k, const fs::path& staging,
             const Project& project) {
     const std::string index = std::to_string(k);
     Step step;
@@ -93,12 +95,9 @@ Step decide(const FileTransaction::Journal::Entry& entry, std::size_t k, const f
         throw Stop{"a directory is in the way at " + RegistryText::quoted(entry.path)};
     if (!placed) {
         // The old file goes back to a path that the step left empty.
-        if (there != EntryKind::none) {
-            const std::error_code exists = std::make_error_code(std::errc::file_exists);
-            throw Stop{RegistryText::quoted(entry.path) + " could not be put back (" + exists.message() + ")",
-                       exists};
-        }
         step.action = Action::restore;
+        if (there != EntryKind::none)
+            throw notMoved(entry.path, step, std::make_error_code(std::errc::file_exists));
         return step;
     }
 
@@ -135,6 +134,45 @@ Step decide(const FileTransaction::Journal::Entry& entry, std::size_t k, const f
     }
     step.action = Action::remove;
     return step;
+}
+
+// Stops a step whose moves the process may not make. A removal takes the
+// placed file out of its folder into new/; a restore takes the saved copy out
+// of backup/ into the path's folder. A folder a move must make first is made
+// in the nearest one above it that is there, so that one is asked instead.
+void checkMoves(const Step& step, const std::string& path) {
+    std::vector<std::optional<fs::path>> folders;
+    if (step.removes()) {
+        folders.emplace_back(step.target.parent_path());
+        folders.push_back(FolderAccess::writtenFor(step.staged.parent_path()));
+    }
+    if (step.putsBack()) {
+        folders.emplace_back(step.backup.parent_path());
+        // A replace's removal asked already for the path's folder, which is there.
+        if (!step.removes())
+            folders.push_back(FolderAccess::writtenFor(step.target.parent_path()));
+    }
+    for (const std::optional<fs::path>& folder : folders)
+        if (folder)
+            if (const std::optional<std::error_code> refused = FolderAccess::refusal(*folder))
+                throw notMoved(path, step, *refused);
+}
+
+} // namespace
+
+Step decide(const FileTransaction::Journal::Entry& entry, std::size_t k, const fs::path& staging,
+            const Project& project) {
+    Step step = undoOf(entry, k, staging, project);
+    if (step.action != Action::none)
+        checkMoves(step, entry.path);
+    return step;
+}
+
+Stop notMoved(const std::string& path, const Step& step, std::error_code error) {
+    return Stop{RegistryText::quoted(path) +
+                    (step.putsBack() ? " could not be put back (" : " could not be removed (") +
+                    error.message() + ")",
+                error};
 }
 
 } // namespace corvel::RollBackStep

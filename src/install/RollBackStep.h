@@ -5,9 +5,12 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <string>
+#include <system_error>
 
 #include "cli/Project.h"
 #include "install/FileTransaction.h"
+#include "install/RollBackJournal.h"
 
 namespace corvel::RollBackStep {
 
@@ -25,13 +28,20 @@ struct Step {
     std::filesystem::path backup{};
     /// new/<k>: where the step's content was staged, and where a removal puts it back.
     std::filesystem::path staged{};
+
+    /// Whether the placed file leaves the path for new/<k> (remove, replace).
+    bool removes() const { return action == Action::remove || action == Action::replace; }
+    /// Whether the saved copy leaves backup/<k> for the path (restore, replace).
+    bool putsBack() const { return action == Action::restore || action == Action::replace; }
 };
 
 /// The undo of entry `k` of a transaction directory `staging`, or why there is
 /// none: throws `RollBackJournal::Stop` when undoing it would lose or hide a
 /// file (a file changed since the step wrote it, a saved copy that is missing
-/// or not a regular file, something in the way, no safe way to the path), and
-/// std::filesystem::filesystem_error when a look fails.
+/// or not a regular file, something in the way, no safe way to the path) or
+/// when the process may not make one of its moves (a folder it leaves or
+/// enters that the process may not write in, or on a file system mounted
+/// read-only), and std::filesystem::filesystem_error when a look fails.
 ///
 /// The step's content leaves new/<k> only by the move into place, and a
 /// roll-back moves it back there: while new/<k> is there, what stands at the
@@ -40,5 +50,10 @@ struct Step {
 /// older version, takes whatever file is there).
 Step decide(const FileTransaction::Journal::Entry& entry, std::size_t k, const std::filesystem::path& staging,
             const Project& project);
+
+/// Why the moves of `step` for the project path `path` cannot be made, with
+/// the system's error: `"<path>" could not be put back (<error>)` for a step
+/// that puts a saved copy back, else `"<path>" could not be removed (<error>)`.
+RollBackJournal::Stop notMoved(const std::string& path, const Step& step, std::error_code error);
 
 } // namespace corvel::RollBackStep

@@ -4,14 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include <sched.h>
-#include <sys/mount.h>
-#include <unistd.h>
-
 #include <csignal>
 #include <filesystem>
 
-#include "ChildProcess.h"
 #include "CommandFixture.h"
 #include "InjectedRun.h"
 #include "install/FileTransaction.h"
@@ -253,15 +248,6 @@ TEST(BinaryCrash, EveryRenameAndUnlinkOfARemove) {
     EXPECT_GT(sweep(f, installed, remove, "CORVEL_CRASH_UNLINK", before, after), 1);
 }
 
-// In the child: a mount namespace of its own where the project is read-only.
-// False when the system does not allow it.
-bool readOnlyProject(const fs::path& project) {
-    return ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
-           ::mount(project.c_str(), project.c_str(), nullptr, MS_BIND, nullptr) == 0 &&
-           ::mount(nullptr, project.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0 &&
-           ::chdir(project.c_str()) == 0;
-}
-
 TEST(BinaryCrash, LeftoverInAReadOnlyProjectStopsEveryCommandUntilItIsRolledBack) {
     test::CommandFixture f;
     publish(f, "1.0.0");
@@ -283,10 +269,8 @@ TEST(BinaryCrash, LeftoverInAReadOnlyProjectStopsEveryCommandUntilItIsRolledBack
 
     for (const auto& arguments :
          std::vector<std::vector<std::string>>{{"update", "--dry-run"}, {"add", "velin-button"}}) {
-        test::ChildProcess child(CORVEL_BINARY, arguments, f.project, test::runEnvironment(f), f.temp.path(),
-                                 [&f] { return readOnlyProject(f.project); });
-        const test::ProcessResult run = child.wait();
-        if (run.exitCode == 99)
+        const test::ProcessResult run = test::runInReadOnlyProject(f, arguments);
+        if (run.exitCode == test::kChildRefused)
             GTEST_SKIP() << "no private mount namespace here";
         EXPECT_EQ(run.exitCode, 1) << arguments[0];
         EXPECT_EQ(run.standardOutput, "");

@@ -207,11 +207,7 @@ TEST(BinaryDamagedLeftover, ARecordThisProgramDidNotWriteIsNeverActedOn) {
 
         const test::ProcessResult doctor = test::runPlain(f, {"doctor"});
         EXPECT_EQ(test::snapshot(f.project), left) << "doctor changed something";
-        const std::string row = c.reason.empty()
-                                    ? "! interrupted operations   1 found; the next add, update or remove "
-                                      "rolls them back\n"
-                                    : "\u2717 interrupted operations   The interrupted operation in \"" +
-                                          leftover + "\" could not be rolled back: " + c.reason + ".\n";
+        const std::string row = test::doctorRow(leftover, c.reason);
         EXPECT_NE(doctor.standardOutput.find(row), std::string::npos) << doctor.standardOutput;
         EXPECT_EQ(doctor.exitCode, c.reason.empty() ? 0 : 1) << doctor.standardOutput;
 
@@ -273,9 +269,8 @@ TEST(BinaryDamagedLeftover, DoctorSaysWhyTheNextCommandWillStop) {
     EditedProject f;
     f.killAtUnlink(1);
     f.write(kLabel, f.read(kLabel) + "// later\n");
-    const std::string expected = "\u2717 interrupted operations   The interrupted operation in \"" +
-                                 f.leftover() + "\" could not be rolled back: \"" + kLabel +
-                                 "\" changed after the interrupted operation wrote it.\n";
+    const std::string expected =
+        test::doctorRow(f.leftover(), "\"" + kLabel + "\" changed after the interrupted operation wrote it");
     for (const char* when : {"before the refusal", "after it"}) {
         SCOPED_TRACE(when);
         const Snapshot left = test::snapshot(f.project);

@@ -41,7 +41,7 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
             ::dup2(error, 2) < 0 || ::chdir(cwd.c_str()) != 0)
             ::_exit(98);
         if (inChild && !inChild())
-            ::_exit(99);
+            ::_exit(kChildRefused);
         ::execv(args[0], args.data());
         ::_exit(97);
     }

@@ -14,12 +14,16 @@
 
 namespace corvel::test {
 
+/// The exit status of a child whose `inChild` returned false.
+inline constexpr int kChildRefused = 99;
+
 class ChildProcess {
   public:
     /// Starts `program` in `directory` with the test's environment plus
     /// `environment`, standard input closed and both outputs captured in files
     /// under `scratch`. `inChild`, when given, runs in the child before the
-    /// program starts; when it returns false the child exits with status 99.
+    /// program starts; when it returns false the child exits with status
+    /// `kChildRefused`.
     ChildProcess(const std::string& program, const std::vector<std::string>& arguments,
                  const std::filesystem::path& directory,
                  const std::map<std::string, std::string>& environment, const std::filesystem::path& scratch,

@@ -18,6 +18,13 @@ std::string newLabel() {
     return kit("Button/Label.swift");
 }
 
+std::string doctorRow(const std::string& leftover, const std::string& reason) {
+    if (reason.empty())
+        return "! interrupted operations   1 found; the next add, update or remove rolls them back\n";
+    return "\u2717 interrupted operations   The interrupted operation in \"" + leftover +
+           "\" could not be rolled back: " + reason + ".\n";
+}
+
 EditedProject::EditedProject() {
     publish("1.0.0",
             {component("velin-core", {{"Core/Tokens.swift", "let a = 1\n"}}),
@@ -43,14 +50,7 @@ void EditedProject::reset() const {
 }
 
 void EditedProject::killWithEveryFilePlaced() const {
-    for (int n = 1; n <= 40; ++n) {
-        reset();
-        const ProcessResult killed = runKilled(*this, {"update", "--overwrite"}, "CORVEL_CRASH_RENAME", n);
-        ASSERT_EQ(killed.signal, SIGKILL) << killed.standardError;
-        if (fs::exists(project / newLabel()))
-            break;
-    }
-    ASSERT_TRUE(fs::exists(project / newLabel()));
+    killOnceInPlace(pristine, {"update", "--overwrite"}, newLabel());
     ASSERT_EQ(read(editedButton()), "struct Button2 {}\n");
     ASSERT_EQ(read(editedButton() + ".orig"), kEdited);
     ASSERT_FALSE(fs::exists(project / "corvel.lock.json.orig"));
@@ -64,6 +64,18 @@ void EditedProject::killAtUnlink(int n) const {
     ASSERT_EQ(read(editedButton() + ".orig"), kEdited);
     ASSERT_EQ(fs::exists(project / leftover() / "journal.json"), n == 1);
     ASSERT_EQ(fs::exists(project / leftover() / FileTransaction::recordName), n <= 2);
+}
+
+void EditedProject::killOnceInPlace(const fs::path& from, const std::vector<std::string>& arguments,
+                                    const std::string& file) const {
+    for (int n = 1; n <= 40; ++n) {
+        replaceProject(*this, from);
+        const ProcessResult killed = runKilled(*this, arguments, "CORVEL_CRASH_RENAME", n);
+        ASSERT_EQ(killed.signal, SIGKILL) << killed.standardError;
+        if (fs::exists(project / file))
+            break;
+    }
+    ASSERT_TRUE(fs::exists(project / file));
 }
 
 std::string EditedProject::leftover() const {

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "CommandFixture.h"
 
@@ -17,6 +18,11 @@ std::string editedButton();
 std::string newLabel();
 /// The edited file's bytes.
 inline constexpr const char* kEdited = "struct Button {}\n// mine\n";
+
+/// doctor's row on one leftover ".corvel-staging/<name>" (`leftover`): the
+/// warning that the next command rolls it back when `reason` is empty, else
+/// the error with the reason that command stops for.
+std::string doctorRow(const std::string& leftover, const std::string& reason);
 
 // velin-button (with its dependency velin-core) and velin-badge installed from
 // release 1.0.0, the button's file edited by the developer, and a source file
@@ -32,6 +38,11 @@ struct EditedProject : CommandFixture {
     /// last file before the lock, was moved into place: every file is in
     /// place, the edit saved as .orig, the commit not reached.
     void killWithEveryFilePlaced() const;
+
+    /// `arguments` run from a fresh copy of `from`, killed at its first
+    /// rename after `file` was moved into place.
+    void killOnceInPlace(const std::filesystem::path& from, const std::vector<std::string>& arguments,
+                         const std::string& file) const;
 
     /// `update --overwrite` killed just before its n-th unlink: at the 1st,
     /// every step is done and the journal is about to go; at the 2nd, the

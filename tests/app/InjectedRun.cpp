@@ -1,9 +1,16 @@
 #include "InjectedRun.h"
 
+#include <sched.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <functional>
 #include <map>
 
 #include <gtest/gtest.h>
+
+#include "support/OtherUser.h"
 
 namespace corvel::test {
 namespace fs = std::filesystem;
@@ -11,10 +18,19 @@ namespace fs = std::filesystem;
 namespace {
 
 ProcessResult run(const CommandFixture& f, const std::vector<std::string>& arguments,
-                  const std::map<std::string, std::string>& variables) {
+                  const std::map<std::string, std::string>& variables,
+                  const std::function<bool()>& inChild = {}) {
     const fs::path scratch = f.temp / "scratch";
     fs::create_directories(scratch);
-    return runBinary(arguments, f.project, variables, scratch);
+    return ChildProcess(CORVEL_BINARY, arguments, f.project, variables, scratch, inChild).wait();
+}
+
+// In the child: a mount namespace of its own where the project is read-only.
+bool mountProjectReadOnly(const fs::path& project) {
+    return ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+           ::mount(project.c_str(), project.c_str(), nullptr, MS_BIND, nullptr) == 0 &&
+           ::mount(nullptr, project.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0 &&
+           ::chdir(project.c_str()) == 0;
 }
 
 // With the preloaded library; the sanitizer's link-order check would refuse it.
@@ -51,6 +67,19 @@ ProcessResult runKilled(const CommandFixture& f, const std::vector<std::string>&
 
 ProcessResult runPlain(const CommandFixture& f, const std::vector<std::string>& arguments) {
     return run(f, arguments, runEnvironment(f));
+}
+
+ProcessResult runAsOtherUser(const CommandFixture& f, const std::vector<std::string>& arguments) {
+    if (!OtherUser::handOver(f.temp.path())) {
+        ProcessResult refused;
+        refused.exitCode = kChildRefused;
+        return refused;
+    }
+    return run(f, arguments, runEnvironment(f), [] { return OtherUser::become(); });
+}
+
+ProcessResult runInReadOnlyProject(const CommandFixture& f, const std::vector<std::string>& arguments) {
+    return run(f, arguments, runEnvironment(f), [&f] { return mountProjectReadOnly(f.project); });
 }
 
 std::map<std::string, std::string> runEnvironment(const CommandFixture& f) {

@@ -1,7 +1,7 @@
 #pragma once
 // The real binary run in a fixture's project with a library loaded before it
 // that makes chosen file-system calls fail, or that kills the process at its
-// n-th rename or unlink.
+// n-th rename or unlink; or run where the project is not wholly writable.
 
 #include <filesystem>
 #include <map>
@@ -35,6 +35,16 @@ ProcessResult runKilled(const CommandFixture& f, const std::vector<std::string>&
 
 /// The binary run in the fixture's project with nothing injected.
 ProcessResult runPlain(const CommandFixture& f, const std::vector<std::string>& arguments);
+
+/// The binary run in the fixture's project as another user (test::OtherUser),
+/// with the fixture's files handed to that user first; exit code
+/// `kChildRefused` when it cannot be had.
+ProcessResult runAsOtherUser(const CommandFixture& f, const std::vector<std::string>& arguments);
+
+/// The binary run as the test's user in a mount namespace of its own where
+/// the project is mounted read-only, which binds root as well; exit code
+/// `kChildRefused` when the system does not allow one.
+ProcessResult runInReadOnlyProject(const CommandFixture& f, const std::vector<std::string>& arguments);
 
 /// What every run of the binary gets: a cache and a home of the test's own.
 std::map<std::string, std::string> runEnvironment(const CommandFixture& f);

@@ -8,10 +8,13 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
+#include <string>
 
 #include "cli/CLIError.h"
 #include "install/FileTransaction.h"
 #include "install/TransactionFixture.h"
+#include "support/OtherUser.h"
 #include "support/TestSupport.h"
 
 namespace corvel {
@@ -352,18 +355,82 @@ TEST(FileTransactionLeftovers, AFaultInTheRollBackIsReportedAndTheNextRecoveryFi
     }
 }
 
-// What doctor reports and what the roll-back does come from one decision: for
-// each leftover, foresee() names exactly the reason at which rollBack() then
-// stops, or none when it goes through, and writes nothing itself.
+using Cause = FileTransaction::Unfinished::Cause;
+
+// What the killed run left, changed by `change`, and why the roll-back stops
+// on it (none: it undoes every step).
+struct AgreementCase {
+    const char* name;
+    std::function<void(const fs::path& root, const fs::path& directory)> change;
+    std::string reason; // empty: rolled back
+    Cause cause = Cause::failed;
+    /// The file of the entry the roll-back stops at, which stays where the killed run left it.
+    std::string kept{};
+};
+
+// A roll-back's outcome as lines of text, so that a child process can hand it
+// back: why it stops (empty: it does not), its cause, the changed file, and
+// whether steps were undone.
+std::string described(const std::optional<FileTransaction::Unfinished>& unfinished, bool undid = false) {
+    if (!unfinished)
+        return undid ? "undid steps" : "";
+    return unfinished->reason + "\n" + std::to_string(static_cast<int>(unfinished->cause)) + "\n" +
+           unfinished->file;
+}
+
+// `work` run here, or as another user when file modes must bind; none when
+// that user cannot be had.
+std::optional<std::string> runAs(bool otherUser, const TransactionFixture& f,
+                                 const std::function<std::string()>& work) {
+    if (!otherUser)
+        return work();
+    if (!test::OtherUser::handOver(f.temp.path()))
+        return std::nullopt;
+    return test::OtherUser::run(work);
+}
+
+// foresee() names exactly the reason at which rollBack() then stops, or none
+// when it goes through, and writes nothing itself. False when the other user
+// could not be had.
+bool expectAgreement(const AgreementCase& c, bool otherUser) {
+    SCOPED_TRACE(c.name);
+    TransactionFixture f;
+    const Project project(f.root);
+    abandonAfter(project, static_cast<std::int64_t>(f.changes.size()) - 1, f.changes);
+    const fs::path directory = test::onlyLeftover(f.root);
+    c.change(f.root, directory);
+    const auto left = snapshot(f.root, true);
+
+    const std::optional<std::string> foreseen =
+        runAs(otherUser, f, [&] { return described(FileTransaction::foresee(directory, project)); });
+    if (!foreseen)
+        return false;
+    EXPECT_EQ(snapshot(f.root, true), left);
+    const std::optional<std::string> rolledBack = runAs(otherUser, f, [&] {
+        const FileTransaction::RolledBack done = FileTransaction::rollBack(directory, project);
+        return described(done.unfinished, done.stepsUndone > 0);
+    });
+    if (!rolledBack)
+        return false;
+    if (c.reason.empty()) {
+        EXPECT_EQ(*foreseen, "");
+        EXPECT_EQ(*rolledBack, "undid steps");
+        return true;
+    }
+    EXPECT_EQ(*foreseen, *rolledBack);
+    EXPECT_EQ(foreseen->rfind(c.reason + "\n" + std::to_string(static_cast<int>(c.cause)) + "\n", 0), 0u)
+        << *foreseen;
+    if (!c.kept.empty()) {
+        const auto after = snapshot(f.root);
+        const auto found = after.find(c.kept);
+        EXPECT_TRUE(found != after.end() && found->second == left.at(c.kept)) << c.kept << " was moved";
+    }
+    return true;
+}
+
+// What doctor reports and what the roll-back does come from one decision.
 TEST(FileTransactionLeftovers, ForeseeingARollBackAgreesWithIt) {
-    using Cause = FileTransaction::Unfinished::Cause;
-    struct Case {
-        const char* name;
-        std::function<void(const fs::path& root, const fs::path& directory)> change;
-        std::string reason; // empty: rolled back
-        Cause cause = Cause::failed;
-    };
-    const Case cases[] = {
+    const AgreementCase cases[] = {
         {"as the killed run left it", [](const fs::path&, const fs::path&) {}, ""},
         {"a placed file edited",
          [](const fs::path& root, const fs::path&) { writeFile(root / "Sources/Kit/Card.swift", "mine\n"); },
@@ -408,31 +475,43 @@ TEST(FileTransactionLeftovers, ForeseeingARollBackAgreesWithIt) {
              writeFile(directory / "journal.json", journal);
          },
          ""},
+        // The roll-back makes the folder again in the one above it.
+        {"the folder of a deleted file removed since",
+         [](const fs::path& root, const fs::path&) { fs::remove(root / "Sources/Kit/Old"); }, ""},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        TransactionFixture f;
-        const Project project(f.root);
-        abandonAfter(project, static_cast<std::int64_t>(f.changes.size()) - 1, f.changes);
-        const fs::path directory = test::onlyLeftover(f.root);
-        c.change(f.root, directory);
-        const auto left = snapshot(f.root, true);
+    for (const AgreementCase& c : cases)
+        EXPECT_TRUE(expectAgreement(c, false));
+}
 
-        const std::optional<FileTransaction::Unfinished> foreseen =
-            FileTransaction::foresee(directory, project);
-        EXPECT_EQ(snapshot(f.root, true), left);
-        const FileTransaction::RolledBack rolledBack = FileTransaction::rollBack(directory, project);
-        ASSERT_EQ(foreseen.has_value(), rolledBack.unfinished.has_value());
-        if (c.reason.empty()) {
-            EXPECT_GT(rolledBack.stepsUndone, 0u);
-            continue;
-        }
-        EXPECT_EQ(foreseen->reason, c.reason);
-        EXPECT_EQ(rolledBack.unfinished->reason, c.reason);
-        EXPECT_EQ(foreseen->cause, c.cause);
-        EXPECT_EQ(rolledBack.unfinished->cause, c.cause);
-        EXPECT_EQ(foreseen->file, rolledBack.unfinished->file);
-    }
+// A move that the process may not make: a folder it leaves or enters that it
+// may not write in. The decision asks before anything of that step is moved,
+// so the file of the step stays where it is. Root is not bound by file modes:
+// the cases then run as another user.
+TEST(FileTransactionLeftovers, ForeseeingAMoveTheProcessMayNotMakeAgreesWithTheRollBack) {
+    const auto writeProtect = [](const fs::path& folder) {
+        fs::permissions(folder, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                        fs::perm_options::remove);
+    };
+    const auto inProject = [&](std::string folder) {
+        return [=](const fs::path& root, const fs::path&) { writeProtect(root / folder); };
+    };
+    const auto inLeftover = [&](std::string folder) {
+        return [=](const fs::path&, const fs::path& directory) { writeProtect(directory / folder); };
+    };
+    const AgreementCase cases[] = {
+        {"the folder of a new file", inProject("Sources/Kit/Deep/Er"),
+         R"("Sources/Kit/Deep/Er/New.swift" could not be removed (Permission denied))", Cause::failed,
+         "Sources/Kit/Deep/Er/New.swift"},
+        {"the folder a deleted file goes back to", inProject("Sources/Kit/Old"),
+         R"("Sources/Kit/Old/Only.swift" could not be put back (Permission denied))"},
+        {"the transaction's folder of new contents", inLeftover("new"),
+         R"("corvel.json" could not be put back (Permission denied))", Cause::failed, "corvel.json"},
+        {"the transaction's folder of saved copies", inLeftover("backup"),
+         R"("corvel.json" could not be put back (Permission denied))", Cause::failed, "corvel.json"},
+    };
+    for (const AgreementCase& c : cases)
+        if (!expectAgreement(c, true))
+            GTEST_SKIP() << "no other user to run as, and file modes do not bind root";
 }
 
 } // namespace

@@ -1,0 +1,131 @@
+// A roll-back of what a killed run left, through the real binary, in a
+// project that its user cannot wholly write: a folder left read-only, one
+// made by a run as root, or a file system mounted read-only. doctor asks the
+// roll-back's own decision, which asks whether the process may make each
+// move: what the next command stops at, doctor reports first as an error
+// with the same reason, and that command stops before it moves anything for
+// that step.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "CommandFixture.h"
+#include "EditedProject.h"
+#include "InjectedRun.h"
+#include "support/TestSupport.h"
+
+namespace corvel {
+namespace {
+
+namespace fs = std::filesystem;
+using Snapshot = std::map<std::string, std::string>;
+using test::EditedProject;
+
+const std::string kButton = test::editedButton();
+const std::string kLabel = test::newLabel(); // new in 1.1.0
+const std::string kBadge = test::kit("Badge/Badge.swift");
+const std::vector<std::string> kUpdate = {"update", "--overwrite"};
+const std::vector<std::string> kAddBadge = {"add", "velin-badge"};
+
+// Nobody may write in the folder any more; root still may, unless the file
+// system is mounted read-only.
+void writeProtect(const fs::path& folder) {
+    fs::permissions(folder, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+}
+
+TEST(BinaryRollBack, AMoveTheProcessMayNotMakeStopsItAndDoctorSaysSoFirst) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> killed; // killed once `placed` was moved into place
+        std::string placed;
+        // The folder made read-only, by project path: "" none.
+        std::function<std::string(const EditedProject&)> folder;
+        bool mounted;                      // the project mounted read-only, and the commands run as root
+        std::string reason;                // empty: rolled back
+        std::vector<std::string> undone{}; // the files it takes away before it stops
+    };
+    const auto none = [](const EditedProject&) { return std::string(); };
+    const auto inLeftover = [](const char* folder) {
+        return [folder](const EditedProject& f) { return f.leftover() + "/" + folder; };
+    };
+    const auto inProject = [](const std::string& folder) {
+        return [folder](const EditedProject&) { return folder; };
+    };
+    const Case cases[] = {
+        {"nothing read-only", kUpdate, kLabel, none, false, ""},
+        {"the folder of the new file", kUpdate, kLabel, inProject(test::kit("Button")), false,
+         "\"" + kLabel + "\" could not be removed (Permission denied)"},
+        {"the leftover's folder of new contents", kUpdate, kLabel, inLeftover("new"), false,
+         "\"" + kLabel + "\" could not be removed (Permission denied)"},
+        {"the folder that the killed add made", kAddBadge, kBadge, inProject(test::kit("Badge")), false,
+         "\"" + kBadge + "\" could not be removed (Permission denied)"},
+        // Undoing a replaced file takes it out before its saved copy goes back:
+        // neither move is made when the second may not be.
+        {"the leftover's folder of saved copies",
+         kUpdate,
+         kLabel,
+         inLeftover("backup"),
+         false,
+         "\"" + kButton + "\" could not be put back (Permission denied)",
+         {kLabel}},
+        {"the whole project, mounted read-only", kUpdate, kLabel, none, true,
+         "\"" + kLabel + "\" could not be removed (Read-only file system)"},
+    };
+
+    EditedProject f;
+    // velin-badge not installed, so that adding it makes its folder.
+    f.reset();
+    ASSERT_EQ(test::runPlain(f, {"remove", "velin-badge"}).exitCode, 0);
+    const fs::path withoutBadge = f.temp / "without-badge";
+    fs::copy(f.project, withoutBadge, fs::copy_options::recursive);
+    const Snapshot added = test::finishedFrom(f, withoutBadge, kAddBadge);
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        f.killOnceInPlace(withoutBadge, c.killed, c.placed);
+        const std::string leftover = f.leftover();
+        if (const std::string folder = c.folder(f); !folder.empty())
+            writeProtect(f.project / folder);
+        const Snapshot left = test::snapshot(f.project);
+        const Snapshot leftFiles = test::projectFiles(f.project);
+        const auto run = c.mounted ? test::runInReadOnlyProject : test::runAsOtherUser;
+
+        const test::ProcessResult doctor = run(f, {"doctor"});
+        if (doctor.exitCode == test::kChildRefused)
+            GTEST_SKIP() << "neither another user nor a private mount namespace can be had here";
+        EXPECT_EQ(test::snapshot(f.project), left) << "doctor changed something";
+        const std::string row = test::doctorRow(leftover, c.reason);
+        EXPECT_NE(doctor.standardOutput.find(row), std::string::npos) << doctor.standardOutput;
+        EXPECT_EQ(doctor.exitCode, c.reason.empty() ? 0 : 1) << doctor.standardOutput;
+
+        const test::ProcessResult add = run(f, kAddBadge);
+        if (c.reason.empty()) {
+            EXPECT_EQ(add.exitCode, 0) << add.standardError;
+            EXPECT_EQ(add.standardOutput.rfind("Recovered 1 interrupted operation", 0), 0u)
+                << add.standardOutput;
+            EXPECT_EQ(test::snapshot(f.project), added);
+            continue;
+        }
+        EXPECT_EQ(add.exitCode, 1);
+        EXPECT_EQ(add.standardOutput, "");
+        EXPECT_EQ(add.standardError, "error: The interrupted operation in \"" + leftover +
+                                         "\" could not be rolled back: " + c.reason +
+                                         ".\nhint: Make the project writable, or move what stands in the "
+                                         "way, then run the command again.\n");
+        // Undone from the last step back to the one it stops at, and nothing of that one.
+        Snapshot expected = leftFiles;
+        for (const std::string& file : c.undone)
+            expected.erase(file);
+        EXPECT_EQ(test::projectFiles(f.project), expected);
+        EXPECT_TRUE(fs::exists(f.project / leftover));
+    }
+}
+
+} // namespace
+} // namespace corvel
