@@ -11,7 +11,8 @@
 # `runs` below, about 20 seconds on an 8-core machine) from the fixed seed 1,
 # starting from its seeds in one fixed order, and keeps no new input. One commit
 # thus gives the same result and the same figures (inputs run, coverage) on
-# every run and every machine; only the seconds differ.
+# every run and every machine, wherever the checkout lies (the build gives the
+# compiler relative paths); only the seconds differ.
 #
 #   scripts/fuzz.sh --seconds N [--seed S] [--jobs J] [name...]
 #
