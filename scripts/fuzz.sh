@@ -119,7 +119,9 @@ run() {
     mkdir -p "$build/seeds"
     local list="$build/seeds/$name.txt"
     find "${sources[@]}" -type f | LC_ALL=C sort | paste -sd, - | tr -d '\n' >"$list"
-    options+=(-seed=1 -runs="$(runs "$name")" -seed_inputs="@$list")
+    # Naming a newly covered function reads the program's debug information,
+    # which holds the checkout's folder, and what it allocates moves the heap.
+    options+=(-seed=1 -runs="$(runs "$name")" -seed_inputs="@$list" -print_funcs=0)
     # The mutations draw on the values the program compares, pointers among
     # them: without address randomisation, and with one environment (which
     # lies on the stack), the addresses are the same on every run.
