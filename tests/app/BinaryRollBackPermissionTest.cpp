@@ -17,6 +17,7 @@
 #include "CommandFixture.h"
 #include "EditedProject.h"
 #include "InjectedRun.h"
+#include "support/OtherUser.h"
 #include "support/TestSupport.h"
 
 namespace corvel {
@@ -31,13 +32,6 @@ const std::string kLabel = test::newLabel(); // new in 1.1.0
 const std::string kBadge = test::kit("Badge/Badge.swift");
 const std::vector<std::string> kUpdate = {"update", "--overwrite"};
 const std::vector<std::string> kAddBadge = {"add", "velin-badge"};
-
-// Nobody may write in the folder any more; root still may, unless the file
-// system is mounted read-only.
-void writeProtect(const fs::path& folder) {
-    fs::permissions(folder, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
-                    fs::perm_options::remove);
-}
 
 TEST(BinaryRollBack, AMoveTheProcessMayNotMakeStopsItAndDoctorSaysSoFirst) {
     struct Case {
@@ -91,7 +85,7 @@ TEST(BinaryRollBack, AMoveTheProcessMayNotMakeStopsItAndDoctorSaysSoFirst) {
         f.killOnceInPlace(withoutBadge, c.killed, c.placed);
         const std::string leftover = f.leftover();
         if (const std::string folder = c.folder(f); !folder.empty())
-            writeProtect(f.project / folder);
+            test::OtherUser::writeProtect(f.project / folder);
         const Snapshot left = test::snapshot(f.project);
         const Snapshot leftFiles = test::projectFiles(f.project);
         const auto run = c.mounted ? test::runInReadOnlyProject : test::runAsOtherUser;

@@ -488,15 +488,13 @@ TEST(FileTransactionLeftovers, ForeseeingARollBackAgreesWithIt) {
 // so the file of the step stays where it is. Root is not bound by file modes:
 // the cases then run as another user.
 TEST(FileTransactionLeftovers, ForeseeingAMoveTheProcessMayNotMakeAgreesWithTheRollBack) {
-    const auto writeProtect = [](const fs::path& folder) {
-        fs::permissions(folder, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
-                        fs::perm_options::remove);
+    const auto inProject = [](std::string folder) {
+        return [=](const fs::path& root, const fs::path&) { test::OtherUser::writeProtect(root / folder); };
     };
-    const auto inProject = [&](std::string folder) {
-        return [=](const fs::path& root, const fs::path&) { writeProtect(root / folder); };
-    };
-    const auto inLeftover = [&](std::string folder) {
-        return [=](const fs::path&, const fs::path& directory) { writeProtect(directory / folder); };
+    const auto inLeftover = [](std::string folder) {
+        return [=](const fs::path&, const fs::path& directory) {
+            test::OtherUser::writeProtect(directory / folder);
+        };
     };
     const AgreementCase cases[] = {
         {"the folder of a new file", inProject("Sources/Kit/Deep/Er"),

@@ -9,6 +9,8 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "base/FileDescriptor.h"
+
 namespace corvel::test::OtherUser {
 namespace fs = std::filesystem;
 
@@ -19,19 +21,6 @@ constexpr int kRefused = 99;
 void give(const fs::path& path) {
     if (::lchown(path.c_str(), kId, kId) != 0)
         throw std::system_error(errno, std::generic_category(), "lchown " + path.string());
-}
-
-// Writes every byte; false on a failure.
-bool writeAll(int descriptor, const std::string& bytes) {
-    for (std::size_t done = 0; done < bytes.size();) {
-        const ssize_t n = ::write(descriptor, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
 }
 
 } // namespace
@@ -50,6 +39,11 @@ bool handOver(const fs::path& directory) {
     for (const auto& entry : fs::recursive_directory_iterator(directory))
         give(entry.path());
     return true;
+}
+
+void writeProtect(const fs::path& folder) {
+    fs::permissions(folder, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
 }
 
 bool become() {
@@ -71,7 +65,7 @@ std::optional<std::string> run(const std::function<std::string()>& work) {
             ::_exit(kRefused);
         int status = 0;
         try {
-            status = writeAll(channel[1], work()) ? 0 : 1;
+            status = writeAll(channel[1], work()) == 0 ? 0 : 1;
         } catch (...) {
             status = 2;
         }

@@ -21,6 +21,10 @@ inline constexpr uid_t kId = 65534;
 /// that others may not search.
 bool handOver(const std::filesystem::path& directory);
 
+/// Takes write permission on `folder` from everyone: it binds the other user
+/// (and a test that is not root), not root itself.
+void writeProtect(const std::filesystem::path& folder);
+
 /// In a child process, before the code under test runs: takes the other
 /// user's ids when the test runs as root. False when the system refuses.
 bool become();
