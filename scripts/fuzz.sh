@@ -12,7 +12,9 @@
 # starting from its seeds in one fixed order, and keeps no new input. One commit
 # thus gives the same result and the same figures (inputs run, coverage) on
 # every run and every machine, wherever the checkout lies (the build gives the
-# compiler relative paths); only the seconds differ.
+# compiler relative paths); only the seconds differ. That needs address
+# randomisation off: where the system refuses (a container's default profile),
+# the stage says so in one line and runs the same inputs with it on.
 #
 #   scripts/fuzz.sh --seconds N [--seed S] [--jobs J] [name...]
 #
@@ -122,10 +124,7 @@ run() {
     # Naming a newly covered function reads the program's debug information,
     # which holds the checkout's folder, and what it allocates moves the heap.
     options+=(-seed=1 -runs="$(runs "$name")" -seed_inputs="@$list" -print_funcs=0)
-    # The mutations draw on the values the program compares, pointers among
-    # them: without address randomisation, and with one environment (which
-    # lies on the stack), the addresses are the same on every run.
-    setarch "$(uname -m)" --addr-no-randomize env -i PATH=/usr/bin:/bin \
+    "${fixed_addresses[@]}" env -i PATH=/usr/bin:/bin \
       "$build/fuzz_$name" "${options[@]}" >"$build/logs/$name.log" 2>&1
   fi
 }
@@ -150,6 +149,16 @@ summary() {
       sed 's/^/    /' || true
   fi
 }
+
+# The mutations draw on the values the program compares, pointers among them:
+# without address randomisation, and with one environment (which lies on the
+# stack), the addresses are the same on every run. A system that will not turn
+# it off (a container's default profile) still runs the same inputs.
+fixed_addresses=(setarch "$(uname -m)" --addr-no-randomize)
+if [[ -z "$seconds" ]] && ! "${fixed_addresses[@]}" true 2>/dev/null; then
+  echo "Addresses are randomised here (the system refuses to turn that off): the figures may differ from run to run."
+  fixed_addresses=()
+fi
 
 failed=0
 pids=()

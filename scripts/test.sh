@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks that the code is formatted, then builds and runs every test twice: a release
 # build with warnings as errors (built twice, to check that the example
-# registry keeps its key), and a build under AddressSanitizer and
+# registry keeps its key; as root, its suite also runs without root's
+# capabilities), and a build under AddressSanitizer and
 # UndefinedBehaviorSanitizer. The tests include the installed package: each
 # build is installed into a temporary prefix and a separate project is built
 # against it. Last, every fuzz program runs a fixed number of inputs from its
@@ -27,6 +28,25 @@ if [[ $(cat build/release/example-registry.pub) != "$example_key" ]]; then
   exit 1
 fi
 ctest --test-dir build/release --output-on-failure -j "$jobs"
+
+# Root passes file modes: a test that holds only for that reason passes above
+# and fails for anyone else. As root, the release suite runs once more as root
+# without any capability, which file modes bind as they bind a regular user,
+# on its own build tree. A checkout that others may not read cannot be reached
+# that way (a clone of another user's, under their home folder of mode 0700).
+if [[ $(id -u) -eq 0 ]]; then
+  without_capabilities=(setpriv --bounding-set -all --inh-caps -all --)
+  if ! "${without_capabilities[@]}" true 2>/dev/null; then
+    echo "Skipped the release suite without root's capabilities: setpriv may not drop them here."
+  elif unreadable=$("${without_capabilities[@]}" find "$PWD" \( -path "$PWD/build" -prune \) -o \
+    \( ! -readable -print -quit \) 2>&1) && [[ -z "$unreadable" ]] &&
+    "${without_capabilities[@]}" test -w build/release -a -x build/release/app_tests; then
+    "${without_capabilities[@]}" ctest --test-dir build/release --output-on-failure -j "$jobs"
+  else
+    echo "Skipped the release suite without root's capabilities: the checkout cannot be read without them" \
+      "(${unreadable:-$PWD/build/release})."
+  fi
+fi
 
 cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DCORVEL_SANITIZE=ON -DCORVEL_BENCH=OFF -DCORVEL_WERROR=ON
 cmake --build build/asan -j "$jobs"

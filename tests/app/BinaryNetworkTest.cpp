@@ -6,7 +6,6 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <sched.h>
 #include <sys/mount.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -21,10 +20,12 @@
 
 #include "ChildProcess.h"
 #include "CommandFixture.h"
+#include "InjectedRun.h"
 #include "base/FileDescriptor.h"
 #include "registry/RegistryHash.h"
 #include "registry/RegistrySignature.h"
 #include "support/HttpsTestServer.h"
+#include "support/MountNamespace.h"
 
 namespace corvel {
 namespace {
@@ -113,7 +114,7 @@ const fs::path kSystemBundle = "/etc/ssl/certs/ca-certificates.crt";
 // In the child: a mount namespace of its own where the system's CA bundle is
 // `bundle`. False when the system does not allow it.
 bool trustBundle(const std::string& bundle) {
-    return ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+    return test::ownMountNamespace() &&
            ::mount(bundle.c_str(), kSystemBundle.c_str(), nullptr, MS_BIND, nullptr) == 0;
 }
 
@@ -342,12 +343,11 @@ TEST_F(CachedIndexOverHttps, AFailureWhileCachingTheIndexNeverLeavesAMixedPair) 
         SCOPED_TRACE(c.call + " " + c.path.string());
         fs::remove_all(cache);
         fs::copy(pristine, cache, fs::copy_options::recursive);
-        const test::ProcessResult run =
-            h->runTrusting({"list"}, {{"LD_PRELOAD", CORVEL_FAULT_PRELOAD},
-                                      {"ASAN_OPTIONS", "verify_asan_link_order=0:detect_leaks=0"},
-                                      {"CORVEL_FAULT_CALL", c.call},
-                                      {"CORVEL_FAULT_PATH", c.path.string()},
-                                      {"CORVEL_FAULT_ERRNO", std::to_string(ENOSPC)}});
+        auto variables = test::preloadVariables(f, CORVEL_FAULT_PRELOAD);
+        variables.insert({{"CORVEL_FAULT_CALL", c.call},
+                          {"CORVEL_FAULT_PATH", c.path.string()},
+                          {"CORVEL_FAULT_ERRNO", std::to_string(ENOSPC)}});
+        const test::ProcessResult run = h->runTrusting({"list"}, variables);
         EXPECT_EQ(run.exitCode, 0) << "a cache that cannot be written fails nothing: " << run.standardError;
         EXPECT_EQ(run.standardOutput, second);
 

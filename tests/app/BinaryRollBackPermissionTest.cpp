@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,66 +33,47 @@ const std::string kBadge = test::kit("Badge/Badge.swift");
 const std::vector<std::string> kUpdate = {"update", "--overwrite"};
 const std::vector<std::string> kAddBadge = {"add", "velin-badge"};
 
-TEST(BinaryRollBack, AMoveTheProcessMayNotMakeStopsItAndDoctorSaysSoFirst) {
-    struct Case {
-        const char* name;
-        std::vector<std::string> killed; // killed once `placed` was moved into place
-        std::string placed;
-        // The folder made read-only, by project path: "" none.
-        std::function<std::string(const EditedProject&)> folder;
-        bool mounted;                      // the project mounted read-only, and the commands run as root
-        std::string reason;                // empty: rolled back
-        std::vector<std::string> undone{}; // the files it takes away before it stops
-    };
-    const auto none = [](const EditedProject&) { return std::string(); };
-    const auto inLeftover = [](const char* folder) {
-        return [folder](const EditedProject& f) { return f.leftover() + "/" + folder; };
-    };
-    const auto inProject = [](const std::string& folder) {
-        return [folder](const EditedProject&) { return folder; };
-    };
-    const Case cases[] = {
-        {"nothing read-only", kUpdate, kLabel, none, false, ""},
-        {"the folder of the new file", kUpdate, kLabel, inProject(test::kit("Button")), false,
-         "\"" + kLabel + "\" could not be removed (Permission denied)"},
-        {"the leftover's folder of new contents", kUpdate, kLabel, inLeftover("new"), false,
-         "\"" + kLabel + "\" could not be removed (Permission denied)"},
-        {"the folder that the killed add made", kAddBadge, kBadge, inProject(test::kit("Badge")), false,
-         "\"" + kBadge + "\" could not be removed (Permission denied)"},
-        // Undoing a replaced file takes it out before its saved copy goes back:
-        // neither move is made when the second may not be.
-        {"the leftover's folder of saved copies",
-         kUpdate,
-         kLabel,
-         inLeftover("backup"),
-         false,
-         "\"" + kButton + "\" could not be put back (Permission denied)",
-         {kLabel}},
-        {"the whole project, mounted read-only", kUpdate, kLabel, none, true,
-         "\"" + kLabel + "\" could not be removed (Read-only file system)"},
-    };
+// A leftover of a killed run, a folder of it made read-only, then doctor and
+// the next add run where the project is not wholly writable.
+struct Case {
+    const char* name;
+    std::vector<std::string> killed; // killed once `placed` was moved into place
+    std::string placed;
+    std::string folder;                // made read-only, by project path: "" none
+    bool inLeftover;                   // `folder` is one of the leftover's own
+    std::string reason;                // empty: rolled back
+    std::vector<std::string> undone{}; // the files it takes away before it stops
+};
 
-    EditedProject f;
-    // velin-badge not installed, so that adding it makes its folder.
-    f.reset();
-    ASSERT_EQ(test::runPlain(f, {"remove", "velin-badge"}).exitCode, 0);
-    const fs::path withoutBadge = f.temp / "without-badge";
-    fs::copy(f.project, withoutBadge, fs::copy_options::recursive);
-    const Snapshot added = test::finishedFrom(f, withoutBadge, kAddBadge);
+// Runs the binary in the fixture's project, or refuses with kChildRefused.
+using Runner = test::ProcessResult (*)(const test::CommandFixture&, const std::vector<std::string>&);
 
-    for (const Case& c : cases) {
+class RollBackWithoutWriting {
+  public:
+    RollBackWithoutWriting() {
+        // velin-badge not installed, so that adding it makes its folder.
+        f.reset();
+        EXPECT_EQ(test::runPlain(f, {"remove", "velin-badge"}).exitCode, 0);
+        fs::copy(f.project, withoutBadge, fs::copy_options::recursive);
+        added = test::finishedFrom(f, withoutBadge, kAddBadge);
+    }
+
+    /// False when `run` could not be had here.
+    bool check(const Case& c, Runner run) const {
         SCOPED_TRACE(c.name);
         f.killOnceInPlace(withoutBadge, c.killed, c.placed);
         const std::string leftover = f.leftover();
-        if (const std::string folder = c.folder(f); !folder.empty())
-            test::OtherUser::writeProtect(f.project / folder);
+        const std::string folder = c.inLeftover ? leftover + "/" + c.folder : c.folder;
+        // Given back before the next case replaces the project, whoever runs it.
+        std::optional<test::OtherUser::WriteProtected> readOnly;
+        if (!folder.empty())
+            readOnly.emplace(f.project / folder);
         const Snapshot left = test::snapshot(f.project);
         const Snapshot leftFiles = test::projectFiles(f.project);
-        const auto run = c.mounted ? test::runInReadOnlyProject : test::runAsOtherUser;
 
         const test::ProcessResult doctor = run(f, {"doctor"});
         if (doctor.exitCode == test::kChildRefused)
-            GTEST_SKIP() << "neither another user nor a private mount namespace can be had here";
+            return false;
         EXPECT_EQ(test::snapshot(f.project), left) << "doctor changed something";
         const std::string row = test::doctorRow(leftover, c.reason);
         EXPECT_NE(doctor.standardOutput.find(row), std::string::npos) << doctor.standardOutput;
@@ -104,7 +85,7 @@ TEST(BinaryRollBack, AMoveTheProcessMayNotMakeStopsItAndDoctorSaysSoFirst) {
             EXPECT_EQ(add.standardOutput.rfind("Recovered 1 interrupted operation", 0), 0u)
                 << add.standardOutput;
             EXPECT_EQ(test::snapshot(f.project), added);
-            continue;
+            return true;
         }
         EXPECT_EQ(add.exitCode, 1);
         EXPECT_EQ(add.standardOutput, "");
@@ -118,7 +99,49 @@ TEST(BinaryRollBack, AMoveTheProcessMayNotMakeStopsItAndDoctorSaysSoFirst) {
             expected.erase(file);
         EXPECT_EQ(test::projectFiles(f.project), expected);
         EXPECT_TRUE(fs::exists(f.project / leftover));
+        return true;
     }
+
+  private:
+    EditedProject f;
+    fs::path withoutBadge = f.temp / "without-badge";
+    Snapshot added;
+};
+
+// Folders that file modes keep the process from writing in: the commands run
+// as another user when the test's process passes file modes.
+TEST(BinaryRollBack, AMoveTheProcessMayNotMakeStopsItAndDoctorSaysSoFirst) {
+    const Case cases[] = {
+        {"nothing read-only", kUpdate, kLabel, "", false, ""},
+        {"the folder of the new file", kUpdate, kLabel, test::kit("Button"), false,
+         "\"" + kLabel + "\" could not be removed (Permission denied)"},
+        {"the leftover's folder of new contents", kUpdate, kLabel, "new", true,
+         "\"" + kLabel + "\" could not be removed (Permission denied)"},
+        {"the folder that the killed add made", kAddBadge, kBadge, test::kit("Badge"), false,
+         "\"" + kBadge + "\" could not be removed (Permission denied)"},
+        // Undoing a replaced file takes it out before its saved copy goes back:
+        // neither move is made when the second may not be.
+        {"the leftover's folder of saved copies",
+         kUpdate,
+         kLabel,
+         "backup",
+         true,
+         "\"" + kButton + "\" could not be put back (Permission denied)",
+         {kLabel}},
+    };
+    const RollBackWithoutWriting project;
+    for (const Case& c : cases)
+        if (!project.check(c, test::runAsOtherUser))
+            GTEST_SKIP() << "no other user to run as";
+}
+
+// A file system mounted read-only binds root as well.
+TEST(BinaryRollBack, AReadOnlyMountStopsItAndDoctorSaysSoFirst) {
+    const RollBackWithoutWriting project;
+    if (!project.check({"the whole project, mounted read-only", kUpdate, kLabel, "", false,
+                        "\"" + kLabel + "\" could not be removed (Read-only file system)"},
+                       test::runInReadOnlyProject))
+        GTEST_SKIP() << "no private mount namespace here";
 }
 
 } // namespace

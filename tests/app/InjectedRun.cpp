@@ -1,16 +1,17 @@
 #include "InjectedRun.h"
 
-#include <sched.h>
-#include <sys/mount.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <stdexcept>
 
 #include <gtest/gtest.h>
 
+#include "support/MountNamespace.h"
 #include "support/OtherUser.h"
+#include "support/TestSupport.h"
 
 namespace corvel::test {
 namespace fs = std::filesystem;
@@ -19,25 +20,20 @@ namespace {
 
 ProcessResult run(const CommandFixture& f, const std::vector<std::string>& arguments,
                   const std::map<std::string, std::string>& variables,
-                  const std::function<bool()>& inChild = {}) {
+                  const std::function<bool()>& inChild = {}, const fs::path& program = CORVEL_BINARY) {
     const fs::path scratch = f.temp / "scratch";
     fs::create_directories(scratch);
-    return ChildProcess(CORVEL_BINARY, arguments, f.project, variables, scratch, inChild).wait();
+    return ChildProcess(program, arguments, f.project, variables, scratch, inChild).wait();
 }
 
 // In the child: a mount namespace of its own where the project is read-only.
 bool mountProjectReadOnly(const fs::path& project) {
-    return ::unshare(CLONE_NEWNS) == 0 && ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
-           ::mount(project.c_str(), project.c_str(), nullptr, MS_BIND, nullptr) == 0 &&
-           ::mount(nullptr, project.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0 &&
-           ::chdir(project.c_str()) == 0;
+    return ownMountNamespace() && mountReadOnly(project) && ::chdir(project.c_str()) == 0;
 }
 
-// With the preloaded library; the sanitizer's link-order check would refuse it.
 std::map<std::string, std::string> preloading(const CommandFixture& f, const char* library) {
     std::map<std::string, std::string> variables = runEnvironment(f);
-    variables["LD_PRELOAD"] = library;
-    variables["ASAN_OPTIONS"] = "verify_asan_link_order=0:detect_leaks=0";
+    variables.merge(preloadVariables(f, library));
     return variables;
 }
 
@@ -70,12 +66,14 @@ ProcessResult runPlain(const CommandFixture& f, const std::vector<std::string>& 
 }
 
 ProcessResult runAsOtherUser(const CommandFixture& f, const std::vector<std::string>& arguments) {
+    const fs::path program = OtherUser::runnable(CORVEL_BINARY, f.temp.path());
     if (!OtherUser::handOver(f.temp.path())) {
         ProcessResult refused;
         refused.exitCode = kChildRefused;
         return refused;
     }
-    return run(f, arguments, runEnvironment(f), [] { return OtherUser::become(); });
+    return run(
+        f, arguments, runEnvironment(f), [] { return OtherUser::become(); }, program);
 }
 
 ProcessResult runInReadOnlyProject(const CommandFixture& f, const std::vector<std::string>& arguments) {
@@ -86,8 +84,21 @@ std::map<std::string, std::string> runEnvironment(const CommandFixture& f) {
     return {{"CORVEL_CACHE_DIR", (f.temp / "cache").string()}, {"HOME", f.temp.path().string()}};
 }
 
+std::map<std::string, std::string> preloadVariables(const CommandFixture& f, const char* library) {
+    // The loader splits LD_PRELOAD at spaces and colons: the library is named
+    // by a link in the test's own folder, whatever the checkout's path holds.
+    const fs::path link = f.temp.path() / fs::path(library).filename();
+    if (!fs::is_symlink(link))
+        fs::create_symlink(library, link);
+    if (link.string().find_first_of(" :") != std::string::npos)
+        throw std::runtime_error("LD_PRELOAD cannot name " + link.string() +
+                                 ": the temporary directory's path holds a space or a colon");
+    // The sanitizer's link-order check would refuse a library loaded first.
+    return {{"LD_PRELOAD", link.string()}, {"ASAN_OPTIONS", "verify_asan_link_order=0:detect_leaks=0"}};
+}
+
 void replaceProject(const CommandFixture& f, const fs::path& from) {
-    fs::remove_all(f.project);
+    removeAll(f.project);
     fs::copy(from, f.project, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
 }
 

@@ -41,13 +41,18 @@ ProcessResult runPlain(const CommandFixture& f, const std::vector<std::string>& 
 /// `kChildRefused` when it cannot be had.
 ProcessResult runAsOtherUser(const CommandFixture& f, const std::vector<std::string>& arguments);
 
-/// The binary run as the test's user in a mount namespace of its own where
-/// the project is mounted read-only, which binds root as well; exit code
-/// `kChildRefused` when the system does not allow one.
+/// The binary run as the test's user (or as root of a user namespace of its
+/// own) in a mount namespace of its own where the project is mounted
+/// read-only, which binds root as well; exit code `kChildRefused` when the
+/// system does not allow one.
 ProcessResult runInReadOnlyProject(const CommandFixture& f, const std::vector<std::string>& arguments);
 
 /// What every run of the binary gets: a cache and a home of the test's own.
 std::map<std::string, std::string> runEnvironment(const CommandFixture& f);
+
+/// The variables that load `library` (CORVEL_FAULT_PRELOAD or
+/// CORVEL_CRASH_PRELOAD) into the binary.
+std::map<std::string, std::string> preloadVariables(const CommandFixture& f, const char* library);
 
 /// The fixture's project replaced by a copy of `from` (links copied as links).
 void replaceProject(const CommandFixture& f, const std::filesystem::path& from);

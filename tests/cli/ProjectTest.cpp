@@ -5,12 +5,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <functional>
+#include <optional>
 
 #include "base/RegularFile.h"
 #include "cli/CLIError.h"
 #include "registry/RegistryError.h"
 #include "registry/RegistryPath.h"
+#include "support/OtherUser.h"
 #include "support/TestSupport.h"
 #include "support/ThrownError.h"
 
@@ -232,12 +235,14 @@ TEST(Project, ReadOfAFifoFailsWithoutWaiting) {
 }
 
 TEST(Project, ReadOfAnUnreadableFileIsAPlatformError) {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "permissions do not stop root";
     TempDir dir;
     writeFile(dir / "secret.swift", "x");
     fs::permissions(dir / "secret.swift", fs::perms::none);
-    EXPECT_THROW(Project(dir.path()).read("secret.swift"), fs::filesystem_error);
+    const std::optional<int> failure =
+        test::OtherUser::filesystemFailure(dir.path(), [&] { Project(dir.path()).read("secret.swift"); });
+    if (!failure)
+        GTEST_SKIP() << "no other user to run as";
+    EXPECT_EQ(*failure, EACCES);
 }
 
 } // namespace

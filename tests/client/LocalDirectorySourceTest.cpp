@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
+#include <optional>
+#include <string>
 
 #include "cli/CLIError.h"
 #include "registry/RegistryError.h"
 #include "registry/RegistryPath.h"
+#include "support/OtherUser.h"
 #include "support/TestSupport.h"
 #include "support/ThrownError.h"
 
@@ -157,10 +159,16 @@ TEST_P(LocalDirectorySourceTest, WhatCannotBeReadIsUnreadable) {
     ASSERT_TRUE(test::returnsWithin(std::chrono::seconds(5), root / "pipe", [&] {
         EXPECT_EQ(failureOf(source, "pipe"), unreadable("pipe", "not a regular file"));
     }));
-    if (::geteuid() != 0) {
-        fs::permissions(root / "registry.json", fs::perms::none);
-        EXPECT_EQ(failureOf(source, "registry.json"), unreadable("registry.json", "Permission denied"));
-    }
+    // A file its reader may not read.
+    fs::permissions(root / "registry.json", fs::perms::none);
+    const CLIError expected = unreadable("registry.json", "Permission denied");
+    const std::optional<std::string> denied = test::OtherUser::runOn(dir.path(), [&] {
+        const CLIError error = failureOf(source, "registry.json");
+        return error == expected ? std::string("as expected") : error.code + ": " + error.message;
+    });
+    if (!denied)
+        GTEST_SKIP() << "no other user to run as";
+    EXPECT_EQ(*denied, "as expected");
 }
 
 } // namespace

@@ -384,9 +384,7 @@ std::optional<std::string> runAs(bool otherUser, const TransactionFixture& f,
                                  const std::function<std::string()>& work) {
     if (!otherUser)
         return work();
-    if (!test::OtherUser::handOver(f.temp.path()))
-        return std::nullopt;
-    return test::OtherUser::run(work);
+    return test::OtherUser::runOn(f.temp.path(), work);
 }
 
 // foresee() names exactly the reason at which rollBack() then stops, or none
@@ -485,8 +483,8 @@ TEST(FileTransactionLeftovers, ForeseeingARollBackAgreesWithIt) {
 
 // A move that the process may not make: a folder it leaves or enters that it
 // may not write in. The decision asks before anything of that step is moved,
-// so the file of the step stays where it is. Root is not bound by file modes:
-// the cases then run as another user.
+// so the file of the step stays where it is. Where file modes do not bind the
+// test's process (root), the cases run as another user.
 TEST(FileTransactionLeftovers, ForeseeingAMoveTheProcessMayNotMakeAgreesWithTheRollBack) {
     const auto inProject = [](std::string folder) {
         return [=](const fs::path& root, const fs::path&) { test::OtherUser::writeProtect(root / folder); };
@@ -509,7 +507,7 @@ TEST(FileTransactionLeftovers, ForeseeingAMoveTheProcessMayNotMakeAgreesWithTheR
     };
     for (const AgreementCase& c : cases)
         if (!expectAgreement(c, true))
-            GTEST_SKIP() << "no other user to run as, and file modes do not bind root";
+            GTEST_SKIP() << "no other user to run as";
 }
 
 } // namespace

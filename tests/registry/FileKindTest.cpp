@@ -2,13 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <functional>
+#include <cerrno>
 #include <optional>
 #include <string>
 
+#include "support/OtherUser.h"
 #include "support/TestSupport.h"
 
 namespace corvel {
@@ -78,35 +76,6 @@ TEST(FileKind, ALookAtADirectoryTellsNothingThereFromAFailure) {
     }
 }
 
-// The errno value of the filesystem_error that `look` throws, 0 when it
-// returns. Permissions do not stop root: as root the look runs in a child
-// process that has given root up for "nobody"; -1 when it could not.
-int failureWithoutRoot(const std::function<void()>& look) {
-    const auto failure = [&] {
-        try {
-            look();
-            return 0;
-        } catch (const fs::filesystem_error& error) {
-            return error.code().value();
-        } catch (...) {
-            return 254;
-        }
-    };
-    if (::geteuid() != 0)
-        return failure();
-    const pid_t child = ::fork();
-    if (child == 0) {
-        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
-            ::_exit(255);
-        ::_exit(failure());
-    }
-    int status = 0;
-    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
-        WEXITSTATUS(status) == 255)
-        return -1;
-    return WEXITSTATUS(status);
-}
-
 TEST(FileKind, ALookThatIsNotAllowedStillThrows) {
     test::TempDir dir;
     fs::create_directories(dir / "locked/inner");
@@ -117,10 +86,11 @@ TEST(FileKind, ALookThatIsNotAllowedStillThrows) {
     fs::permissions(dir / "locked", fs::perms::none);
     for (const char* path : {"locked/inner", "locked/loop", "locked/missing"}) {
         SCOPED_TRACE(path);
-        const int error = failureWithoutRoot([&] { FileKind::resolvesToDirectory(dir / path); });
-        if (error == -1)
-            GTEST_SKIP() << "could not give up root";
-        EXPECT_EQ(error, EACCES);
+        const std::optional<int> error = test::OtherUser::filesystemFailure(
+            dir.path(), [&] { FileKind::resolvesToDirectory(dir / path); });
+        if (!error)
+            GTEST_SKIP() << "no other user to run as";
+        EXPECT_EQ(*error, EACCES);
     }
 }
 

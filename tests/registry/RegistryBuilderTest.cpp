@@ -4,13 +4,15 @@
 #include "registry/BuilderFixture.h"
 #include "registry/RegistryHash.h"
 #include "registry/RegistrySignature.h"
+#include "support/OtherUser.h"
 #include "support/ThrownError.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <functional>
-#include <unistd.h>
+#include <optional>
 
 namespace corvel {
 namespace {
@@ -304,12 +306,14 @@ TEST_F(RegistryBuilderTest, UnreadableExistingDocumentsFailBeforeTheyAreReplaced
     EXPECT_FALSE(fs::exists(root / "components/aaa"));
     writeFile(root / "registry.json", index);
 
-    if (::geteuid() != 0) {
-        fs::permissions(root / "registry.json", fs::perms::none);
-        EXPECT_THROW(builder(root).build(next, {}, {}), fs::filesystem_error);
-        EXPECT_FALSE(fs::exists(root / "components/aaa"));
-        fs::permissions(root / "registry.json", fs::perms::owner_read | fs::perms::owner_write);
-    }
+    // registry.json that its reader may not read.
+    fs::permissions(root / "registry.json", fs::perms::none);
+    const std::optional<int> failure =
+        test::OtherUser::filesystemFailure(temp.path(), [&] { builder(root).build(next, {}, {}); });
+    if (!failure)
+        GTEST_SKIP() << "no other user to run as";
+    EXPECT_EQ(*failure, EACCES);
+    EXPECT_FALSE(fs::exists(root / "components/aaa"));
 }
 
 TEST_F(RegistryBuilderTest, PublishedFilesThatCannotBeReadAreNeverTakenForMissing) {

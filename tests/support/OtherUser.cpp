@@ -1,13 +1,16 @@
 #include "support/OtherUser.h"
 
 #include <grp.h>
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <stdexcept>
 #include <system_error>
+#include <utility>
 
 #include "base/FileDescriptor.h"
 
@@ -25,8 +28,19 @@ void give(const fs::path& path) {
 
 } // namespace
 
+bool passesFileModes() {
+    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+    if (::syscall(SYS_capget, &header, data) != 0)
+        throw std::system_error(errno, std::generic_category(), "capget");
+    const auto effective = [&](int capability) {
+        return (data[CAP_TO_INDEX(capability)].effective & CAP_TO_MASK(capability)) != 0;
+    };
+    return effective(CAP_DAC_OVERRIDE) || effective(CAP_DAC_READ_SEARCH);
+}
+
 bool handOver(const fs::path& directory) {
-    if (::geteuid() != 0)
+    if (!passesFileModes())
         return true;
     for (fs::path above = directory.parent_path(); !above.empty(); above = above.parent_path()) {
         struct stat status {};
@@ -41,13 +55,35 @@ bool handOver(const fs::path& directory) {
     return true;
 }
 
+fs::path runnable(const fs::path& program, const fs::path& folder) {
+    if (!passesFileModes())
+        return program;
+    const fs::path copy = folder / program.filename();
+    if (!fs::exists(copy)) {
+        fs::copy_file(program, copy);
+        fs::permissions(copy, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec);
+    }
+    return copy;
+}
+
 void writeProtect(const fs::path& folder) {
     fs::permissions(folder, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                     fs::perm_options::remove);
 }
 
+WriteProtected::WriteProtected(fs::path folder)
+    : folder_(std::move(folder)), mode_(fs::status(folder_).permissions()) {
+    writeProtect(folder_);
+}
+
+WriteProtected::~WriteProtected() {
+    std::error_code ignored;
+    fs::permissions(folder_, mode_, fs::perm_options::replace, ignored);
+}
+
 bool become() {
-    if (::geteuid() != 0)
+    if (!passesFileModes())
         return true;
     return ::setgroups(0, nullptr) == 0 && ::setgid(kId) == 0 && ::setuid(kId) == 0;
 }
@@ -92,6 +128,28 @@ std::optional<std::string> run(const std::function<std::string()>& work) {
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         throw std::runtime_error("the child run as another user failed");
     return result;
+}
+
+std::optional<std::string> runOn(const fs::path& directory, const std::function<std::string()>& work) {
+    if (!handOver(directory))
+        return std::nullopt;
+    return run(work);
+}
+
+std::optional<int> filesystemFailure(const fs::path& directory, const std::function<void()>& look) {
+    const std::optional<std::string> failure = runOn(directory, [&] {
+        try {
+            look();
+            return std::string("0");
+        } catch (const fs::filesystem_error& error) {
+            return std::to_string(error.code().value());
+        } catch (...) {
+            return std::string("-1");
+        }
+    });
+    if (!failure)
+        return std::nullopt;
+    return std::stoi(*failure);
 }
 
 } // namespace corvel::test::OtherUser

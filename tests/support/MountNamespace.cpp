@@ -1,0 +1,76 @@
+#include "support/MountNamespace.h"
+
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace corvel::test {
+
+namespace {
+
+bool writeWhole(const char* file, const char* text) {
+    const int descriptor = ::open(file, O_WRONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        return false;
+    const auto length = static_cast<ssize_t>(std::strlen(text));
+    const bool written = ::write(descriptor, text, static_cast<size_t>(length)) == length;
+    return ::close(descriptor) == 0 && written;
+}
+
+// "0 <id> 1\n": root of the new user namespace is `id` outside it.
+bool mapRootOnto(const char* file, unsigned id) {
+    char digits[16];
+    int count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + id % 10);
+        id /= 10;
+    } while (id != 0);
+    char line[32] = "0 ";
+    int at = 2;
+    while (count > 0)
+        line[at++] = digits[--count];
+    line[at++] = ' ';
+    line[at++] = '1';
+    line[at++] = '\n';
+    line[at] = '\0';
+    return writeWhole(file, line);
+}
+
+} // namespace
+
+bool ownMountNamespace() {
+    const uid_t user = ::geteuid();
+    const gid_t group = ::getegid();
+    if (::unshare(CLONE_NEWNS) != 0) {
+        if (errno != EPERM || ::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0 ||
+            !writeWhole("/proc/self/setgroups", "deny") || !mapRootOnto("/proc/self/uid_map", user) ||
+            !mapRootOnto("/proc/self/gid_map", group))
+            return false;
+    }
+    return ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+}
+
+bool mountReadOnly(const std::filesystem::path& path) {
+    // A user namespace may not clear the flags of a mount it did not make.
+    struct statvfs status {};
+    if (::statvfs(path.c_str(), &status) != 0)
+        return false;
+    unsigned long kept = 0;
+    const struct {
+        unsigned long has;
+        unsigned long keeps;
+    } flags[] = {{ST_NOSUID, MS_NOSUID},   {ST_NODEV, MS_NODEV},           {ST_NOEXEC, MS_NOEXEC},
+                 {ST_NOATIME, MS_NOATIME}, {ST_NODIRATIME, MS_NODIRATIME}, {ST_RELATIME, MS_RELATIME}};
+    for (const auto& flag : flags)
+        if ((status.f_flag & flag.has) != 0)
+            kept |= flag.keeps;
+    return ::mount(path.c_str(), path.c_str(), nullptr, MS_BIND, nullptr) == 0 &&
+           ::mount(nullptr, path.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY | kept, nullptr) == 0;
+}
+
+} // namespace corvel::test
