@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 
 namespace corvel::test {
@@ -22,22 +23,11 @@ bool writeWhole(const char* file, const char* text) {
     return ::close(descriptor) == 0 && written;
 }
 
-// "0 <id> 1\n": root of the new user namespace is `id` outside it.
+// "0 <id> 1": root of the new user namespace is `id` outside it.
 bool mapRootOnto(const char* file, unsigned id) {
-    char digits[16];
-    int count = 0;
-    do {
-        digits[count++] = static_cast<char>('0' + id % 10);
-        id /= 10;
-    } while (id != 0);
     char line[32] = "0 ";
-    int at = 2;
-    while (count > 0)
-        line[at++] = digits[--count];
-    line[at++] = ' ';
-    line[at++] = '1';
-    line[at++] = '\n';
-    line[at] = '\0';
+    char* const end = std::to_chars(line + 2, line + sizeof line - 3, id).ptr;
+    std::memcpy(end, " 1", 3);
     return writeWhole(file, line);
 }
 
