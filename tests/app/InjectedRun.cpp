@@ -11,7 +11,6 @@
 
 #include "support/MountNamespace.h"
 #include "support/OtherUser.h"
-#include "support/TestSupport.h"
 
 namespace corvel::test {
 namespace fs = std::filesystem;
@@ -98,7 +97,8 @@ std::map<std::string, std::string> preloadVariables(const CommandFixture& f, con
 }
 
 void replaceProject(const CommandFixture& f, const fs::path& from) {
-    removeAll(f.project);
+    // A folder a test left read-only stops this, as it stops anyone but root.
+    fs::remove_all(f.project);
     fs::copy(from, f.project, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
 }
 

@@ -21,36 +21,22 @@ TempDir::TempDir() {
 }
 
 TempDir::~TempDir() {
-    std::error_code ignored;
-    removeAll(path_, ignored);
-}
-
-void removeAll(const std::filesystem::path& path, std::error_code& error) {
     namespace fs = std::filesystem;
-    // Giving access is done as far as it goes; what still stands in the way,
-    // the removal reports. A folder is opened only once the iterator moves
-    // past its own entry, after it was given access.
-    std::error_code look;
+    // Each folder is given full access for its owner first, whoever runs the
+    // test, as far as that goes; a folder is opened only once the iterator
+    // moves past its own entry, after it was given access.
     const auto giveAccess = [](const fs::path& folder) {
         std::error_code ignored;
         fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add, ignored);
     };
-    if (fs::is_directory(fs::symlink_status(path, look))) {
-        giveAccess(path);
-        for (auto it =
-                 fs::recursive_directory_iterator(path, fs::directory_options::skip_permission_denied, look);
-             !look && it != fs::recursive_directory_iterator(); it.increment(look))
-            if (fs::is_directory(it->symlink_status(look)))
-                giveAccess(it->path());
-    }
-    fs::remove_all(path, error);
-}
-
-void removeAll(const std::filesystem::path& path) {
+    giveAccess(path_);
     std::error_code error;
-    removeAll(path, error);
-    if (error)
-        throw std::filesystem::filesystem_error("remove all", path, error);
+    for (auto it =
+             fs::recursive_directory_iterator(path_, fs::directory_options::skip_permission_denied, error);
+         !error && it != fs::recursive_directory_iterator(); it.increment(error))
+        if (fs::is_directory(it->symlink_status(error)))
+            giveAccess(it->path());
+    fs::remove_all(path_, error);
 }
 
 void writeFile(const std::filesystem::path& file, std::string_view bytes) {

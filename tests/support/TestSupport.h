@@ -6,12 +6,12 @@
 #include <functional>
 #include <string>
 #include <string_view>
-#include <system_error>
 
 namespace corvel::test {
 
 /// A fresh directory under the system's temporary directory, removed with its
-/// contents (by removeAll) when the value goes away.
+/// contents when the value goes away, also where a failing test left a folder
+/// in it read-only or unreadable.
 class TempDir {
   public:
     TempDir();
@@ -25,12 +25,6 @@ class TempDir {
   private:
     std::filesystem::path path_;
 };
-
-/// Removes `path` and everything below it. Each folder on the way is first
-/// given full access for its owner, so that a folder a test left read-only
-/// or unreadable does not stop it, whoever runs the test.
-void removeAll(const std::filesystem::path& path);
-void removeAll(const std::filesystem::path& path, std::error_code& error);
 
 /// Writes the bytes to the file, creating its parent directories.
 void writeFile(const std::filesystem::path& file, std::string_view bytes);
